@@ -1,0 +1,211 @@
+#pragma once
+// The document model of a parsed feature file: plain data owning its texts.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zarvel::fea {
+
+// One glyph position of a context: always exactly one glyph reference text.
+using GlyphList = std::vector<std::string>;
+
+struct Anchor {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  bool operator==(const Anchor&) const = default;
+};
+
+struct ValueRecord {
+  std::int32_t x_placement = 0;
+  std::int32_t y_placement = 0;
+  std::int32_t x_advance = 0;
+  std::int32_t y_advance = 0;
+  bool operator==(const ValueRecord&) const = default;
+};
+
+struct LanguageSystem {
+  std::string script;
+  std::string language;
+  bool operator==(const LanguageSystem&) const = default;
+};
+
+struct GlyphClassDef {
+  std::string name;
+  std::vector<std::string> glyphs;
+  bool operator==(const GlyphClassDef&) const = default;
+};
+
+struct MarkClassDef {
+  std::vector<std::string> glyphs;
+  std::string class_name;
+  Anchor anchor;
+  bool operator==(const MarkClassDef&) const = default;
+};
+
+// LookupFlagValue: Flags (the list as written) or Value (the numeric form).
+struct LookupFlagFlags {
+  std::string text;
+  bool operator==(const LookupFlagFlags&) const = default;
+};
+struct LookupFlagNumber {
+  std::int32_t value = 0;
+  bool operator==(const LookupFlagNumber&) const = default;
+};
+using LookupFlagValue = std::variant<LookupFlagFlags, LookupFlagNumber>;
+
+// ContextAction: ByGlyphs (replacement) or ByLookups (one lookup name per marked glyph).
+struct ByGlyphs {
+  std::vector<std::string> glyphs;
+  bool operator==(const ByGlyphs&) const = default;
+};
+struct ByLookups {
+  std::vector<std::string> lookups;
+  bool operator==(const ByLookups&) const = default;
+};
+using ContextAction = std::variant<ByGlyphs, ByLookups>;
+
+// ContextItemAction: Lookup (a lookup name) or Value (a value record).
+struct ItemLookup {
+  std::string name;
+  bool operator==(const ItemLookup&) const = default;
+};
+using ContextItemAction = std::variant<ItemLookup, ValueRecord>;
+
+struct ContextItem {
+  std::vector<std::string> glyphs;  // always exactly one
+  ContextItemAction action;
+  bool operator==(const ContextItem&) const = default;
+};
+
+// Statement alternatives. Kind numbers are part of the interface (3 is never used).
+struct ContextSubstitution {  // kind 0 (ByGlyphs) or 1 (ByLookups)
+  ContextAction action;
+  std::vector<GlyphList> backtrack;
+  std::vector<GlyphList> input;
+  std::vector<GlyphList> lookahead;
+  bool operator==(const ContextSubstitution&) const = default;
+};
+struct SimpleSubstitution {  // kind 2
+  std::vector<std::string> input;
+  std::vector<std::string> replacement;
+  bool operator==(const SimpleSubstitution&) const = default;
+};
+struct ContextPosition {  // kind 4
+  std::vector<GlyphList> backtrack;
+  std::vector<ContextItem> input;
+  std::vector<GlyphList> lookahead;
+  bool operator==(const ContextPosition&) const = default;
+};
+struct Ignore {  // kind 5
+  std::vector<GlyphList> backtrack;
+  std::vector<GlyphList> input;
+  std::vector<GlyphList> lookahead;
+  bool is_position = false;
+  bool operator==(const Ignore&) const = default;
+};
+struct SimplePosition {  // kind 6
+  std::vector<std::string> glyphs;
+  std::vector<ValueRecord> values;
+  bool operator==(const SimplePosition&) const = default;
+};
+struct LookupReference {  // kind 7
+  std::string name;
+  bool operator==(const LookupReference&) const = default;
+};
+struct MarkClass {  // kind 8
+  MarkClassDef def;
+  bool operator==(const MarkClass&) const = default;
+};
+struct CursivePosition {  // kind 9
+  std::string glyph;  // the glyph reference exactly as written
+  Anchor entry;
+  Anchor exit;
+  bool operator==(const CursivePosition&) const = default;
+};
+struct MarkToBase {  // kind 10
+  std::string base;
+  std::vector<std::pair<Anchor, std::string>> marks;
+  bool operator==(const MarkToBase&) const = default;
+};
+struct MarkToMark {  // kind 11
+  std::string base_mark;
+  std::vector<std::pair<Anchor, std::string>> marks;
+  bool operator==(const MarkToMark&) const = default;
+};
+struct LookupFlag {  // kind 12
+  LookupFlagValue value;
+  bool operator==(const LookupFlag&) const = default;
+};
+struct Script {  // kind 13
+  std::string tag;
+  bool operator==(const Script&) const = default;
+};
+struct Language {  // kind 14
+  std::string tag;
+  bool operator==(const Language&) const = default;
+};
+
+class Statement {
+ public:
+  using Variant = std::variant<ContextSubstitution, SimpleSubstitution, ContextPosition, Ignore, SimplePosition,
+                               LookupReference, MarkClass, CursivePosition, MarkToBase, MarkToMark, LookupFlag,
+                               Script, Language>;
+
+  template <class T>
+  Statement(T alternative) : value_(std::move(alternative)) {}  // NOLINT(google-explicit-constructor)
+
+  // The kind number: 0 to 14, never 3.
+  [[nodiscard]] int kind() const noexcept {
+    switch (value_.index()) {
+      case 0: return std::holds_alternative<ByGlyphs>(std::get<0>(value_).action) ? 0 : 1;
+      case 1: return 2;
+      case 2: return 4;
+      case 3: return 5;
+      case 4: return 6;
+      case 5: return 7;
+      case 6: return 8;
+      case 7: return 9;
+      case 8: return 10;
+      case 9: return 11;
+      case 10: return 12;
+      case 11: return 13;
+      default: return 14;
+    }
+  }
+
+  template <class T>
+  [[nodiscard]] const T* get_if() const noexcept { return std::get_if<T>(&value_); }
+  template <class T>
+  [[nodiscard]] bool is() const noexcept { return std::holds_alternative<T>(value_); }
+  [[nodiscard]] const Variant& variant() const noexcept { return value_; }
+
+  bool operator==(const Statement&) const = default;
+
+ private:
+  Variant value_;
+};
+
+struct LookupBlock {
+  std::string name;
+  std::vector<Statement> statements;
+  bool operator==(const LookupBlock&) const = default;
+};
+
+struct FeatureBlock {
+  std::string tag;
+  std::vector<Statement> statements;
+  bool operator==(const FeatureBlock&) const = default;
+};
+
+struct FeaFile {
+  std::vector<LanguageSystem> language_systems;
+  std::vector<GlyphClassDef> glyph_classes;
+  std::vector<MarkClassDef> mark_classes;
+  std::vector<LookupBlock> lookups;
+  std::vector<FeatureBlock> features;
+  bool operator==(const FeaFile&) const = default;
+};
+
+}  // namespace zarvel::fea
