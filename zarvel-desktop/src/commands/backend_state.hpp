@@ -1,0 +1,65 @@
+#pragma once
+// The one project state of the native side, behind one lock that reports failure once poisoned.
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zarvel::app {
+
+struct BackendState {
+  std::optional<std::string> ufo_path;
+  std::optional<std::string> fea_content;
+  bool fea_modified = false;
+};
+
+// A mutex around BackendState. A holder that leaves by exception poisons it; every later
+// acquisition then reports failure, so callers answer their fixed lock-failure texts.
+class StateLock {
+ public:
+  class Guard {
+   public:
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    Guard(Guard&& other) noexcept
+        : owner_(other.owner_), lock_(std::move(other.lock_)), exceptions_(other.exceptions_) {
+      other.owner_ = nullptr;
+    }
+    ~Guard() {
+      if (owner_ != nullptr && std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+    }
+    BackendState& operator*() noexcept { return owner_->state_; }
+    BackendState* operator->() noexcept { return &owner_->state_; }
+
+   private:
+    friend class StateLock;
+    explicit Guard(StateLock& owner)
+        : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+    StateLock* owner_;
+    std::unique_lock<std::mutex> lock_;
+    int exceptions_;
+  };
+
+  // Empty when the lock is poisoned.
+  std::optional<Guard> lock() {
+    Guard guard(*this);
+    if (poisoned_) return std::nullopt;
+    return std::optional<Guard>(std::move(guard));
+  }
+
+  // The text a poisoned acquisition reports.
+  static constexpr const char* kPoisonedText = "poisoned lock: another task failed inside";
+
+  // For tests of the lock-failure paths.
+  void poison_for_testing() {
+    std::lock_guard<std::mutex> g(mutex_);
+    poisoned_ = true;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  BackendState state_;
+};
+
+}  // namespace zarvel::app
