@@ -1,0 +1,42 @@
+// The commands that read or change the project state directly.
+#include "commands.hpp"
+
+namespace zarvel::app {
+namespace {
+constexpr const char* kLockFailed = "State lock failed";
+}
+
+UnitResult update_fea_content(AppHandle& app, std::string content) {
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(kLockFailed));
+  (*state)->fea_content = std::move(content);
+  (*state)->fea_modified = true;
+  return std::monostate{};
+}
+
+UnitResult set_fea_modified(AppHandle& app, bool modified) {
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(kLockFailed));
+  (*state)->fea_modified = modified;
+  return std::monostate{};
+}
+
+FlagResult check_unsaved_changes(AppHandle& app) {
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(kLockFailed));
+  return (*state)->fea_modified;
+}
+
+FlagResult exit_app(AppHandle& app) {
+  bool modified = false;
+  {
+    auto state = app.state().lock();
+    if (!state) return Err(std::string(kLockFailed));
+    modified = (*state)->fea_modified;
+  }
+  if (modified) return true;
+  app.request_exit(0);
+  return false;
+}
+
+}  // namespace zarvel::app

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "args.hpp"
+
+namespace zarvel::app {
+namespace {
+
+using nlohmann::json;
+
+TEST(Args, DescribesValuesAsTheJsonReaderDoes) {
+  const std::pair<json, const char*> cases[] = {
+      {json(nullptr), "null"},
+      {json(true), "boolean `true`"},
+      {json(5), "integer `5`"},
+      {json(-3), "integer `-3`"},
+      {json(1.5), "floating point `1.5`"},
+      {json("x"), "string \"x\""},
+      {json("a\"b\\c\nd\te\x01"), "string \"a\\\"b\\\\c\\nd\\te\\u{1}\""},
+      {json("glyph ä"), "string \"glyph ä\""},
+      {json::array({1}), "sequence"},
+      {json::object({{"a", 1}}), "map"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(describe_json_value(value), text) << value.dump();
+}
+
+TEST(Args, OptionalTextMissingOrNullIsAbsent) {
+  const CommandPayload empty = json::object();
+  const CommandPayload null_name = json{{"familyname", nullptr}};
+  const CommandPayload given = json{{"familyname", "Sans"}};
+  const CommandPayload wrong = json{{"familyname", 1}};
+  EXPECT_EQ(ArgReader("save_ufo_as", empty).optional_string("familyname").value(), std::nullopt);
+  EXPECT_EQ(ArgReader("save_ufo_as", null_name).optional_string("familyname").value(), std::nullopt);
+  EXPECT_EQ(ArgReader("save_ufo_as", given).optional_string("familyname").value(), "Sans");
+  EXPECT_EQ(ArgReader("save_ufo_as", wrong).optional_string("familyname").error(),
+            "invalid args `familyname` for command `save_ufo_as`: invalid type: integer `1`, expected a string");
+}
+
+TEST(Args, AnyValueAcceptsNullButNotAMissingKey) {
+  const CommandPayload null_tree = json{{"featureTree", nullptr}};
+  EXPECT_TRUE(ArgReader("compileandpreview", null_tree).required_value("featureTree").value().is_null());
+  const CommandPayload bytes = BytesPayload{{}};
+  EXPECT_EQ(ArgReader("compileandpreview", bytes).required_value("featureTree").error(),
+            "invalid args `featureTree` for command `compileandpreview`: command compileandpreview expected a value "
+            "for key featureTree but the IPC call used a bytes payload");
+}
+
+}  // namespace
+}  // namespace zarvel::app

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+
+#include "fake_app.hpp"
+
+namespace zarvel::app::testing {
+namespace {
+
+using nlohmann::json;
+
+TEST(Dispatch, RoutesExactlyTheTwelveNames) {
+  const char* names[] = {"open_ufo_folder", "save_ufo",  "save_ufo_as",           "save_and_reload",
+                         "compileandpreview", "export_ttf", "export_otf",           "set_fea_modified",
+                         "check_unsaved_changes", "exit_app", "update_fea_content", "highlight_fea"};
+  for (const char* name : names) {
+    FakeApp app;
+    bool handled = false;
+    Answer answer = call(app, name, json::object(), &handled);
+    EXPECT_TRUE(handled) << name;
+    EXPECT_TRUE(answer.answered) << name;
+  }
+}
+
+TEST(Dispatch, OtherNamesAreNotHandledAndNotAnswered) {
+  for (const char* name : {"Save_ufo", "save_ufo ", " save_ufo", "", "save_ufo_as_", "plugin:event|listen"}) {
+    FakeApp app;
+    bool handled = true;
+    Answer answer = call(app, name, json::object(), &handled);
+    EXPECT_FALSE(handled) << '"' << name << '"';
+    EXPECT_FALSE(answer.answered) << '"' << name << '"';
+  }
+  EXPECT_EQ(command_not_found_text("nope"), "Command nope not found");
+}
+
+TEST(Dispatch, ArgumentFailuresAreAnsweredWithoutRunningTheBody) {
+  struct Case {
+    const char* command;
+    CommandPayload payload;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"update_fea_content", json::object(),
+       "invalid args `content` for command `update_fea_content`: command update_fea_content missing required key content"},
+      {"update_fea_content", json{{"content", 5}},
+       "invalid args `content` for command `update_fea_content`: invalid type: integer `5`, expected a string"},
+      {"update_fea_content", json{{"content", nullptr}},
+       "invalid args `content` for command `update_fea_content`: invalid type: null, expected a string"},
+      {"update_fea_content", BytesPayload{{1, 2, 3}},
+       "invalid args `content` for command `update_fea_content`: command update_fea_content expected a value for key "
+       "content but the IPC call used a bytes payload"},
+      {"set_fea_modified", json{{"modified", "x"}},
+       "invalid args `modified` for command `set_fea_modified`: invalid type: string \"x\", expected a boolean"},
+      {"set_fea_modified", json{{"modified", json::array()}},
+       "invalid args `modified` for command `set_fea_modified`: invalid type: sequence, expected a boolean"},
+      {"save_ufo_as", json{{"familyname", "A"}, {"stylename", false}},
+       "invalid args `stylename` for command `save_ufo_as`: invalid type: boolean `false`, expected a string"},
+      // The first failing argument decides.
+      {"export_otf", json::object(),
+       "invalid args `outputPath` for command `export_otf`: command export_otf missing required key outputPath"},
+      {"export_otf", json{{"outputPath", "/tmp/x.otf"}},
+       "invalid args `featureTree` for command `export_otf`: command export_otf missing required key featureTree"},
+      {"compileandpreview", json::array({1}),
+       "invalid args `featureTree` for command `compileandpreview`: command compileandpreview missing required key "
+       "featureTree"},
+  };
+  for (const auto& c : cases) {
+    FakeApp app;
+    Answer answer = call(app, c.command, c.payload);
+    ASSERT_TRUE(answer.answered) << c.error;
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(json::parse(answer.json), json(c.error));
+    auto state = app.state().lock();
+    EXPECT_FALSE((*state)->fea_content.has_value());
+    EXPECT_FALSE((*state)->fea_modified);
+  }
+}
+
+TEST(Dispatch, ExtraKeysAreIgnored) {
+  FakeApp app;
+  Answer answer = call(app, "set_fea_modified", json{{"modified", true}, {"featureTree", {{"features", ""}}}});
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.json, "null");
+}
+
+TEST(Dispatch, ErrorTextsAreAnsweredAsJsonStrings) {
+  FakeApp app;
+  app.state().poison_for_testing();
+  Answer answer = call(app, "check_unsaved_changes", json::object());
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.json, "\"State lock failed\"");
+}
+
+// The page pushes its whole text on every keystroke without waiting for the answers; the last
+// text it sent must be the one left in the state.
+TEST(Dispatch, ContentUpdatesApplyInTheOrderSent) {
+  FakeApp app;
+  constexpr int kCalls = 2000;
+  std::atomic<int> answered{0};
+  std::promise<void> all_done;
+  {
+    ThreadExecutor executor(8);
+    CommandDispatcher dispatcher(app, executor);
+    for (int i = 0; i < kCalls; ++i) {
+      // Interleave other commands so the pool is busy with more than the pushes.
+      if (i % 10 == 0) {
+        dispatcher.dispatch_command({"check_unsaved_changes", json::object(), [](bool, std::string) {}});
+      }
+      dispatcher.dispatch_command({"update_fea_content", json{{"content", std::string(static_cast<size_t>(i % 7), 'x') + std::to_string(i)}},
+                                   [&](bool ok, std::string) {
+                                     EXPECT_TRUE(ok);
+                                     if (++answered == kCalls) all_done.set_value();
+                                   }});
+    }
+    all_done.get_future().wait();
+  }
+  auto state = app.state().lock();
+  EXPECT_EQ((*state)->fea_content, std::string(static_cast<size_t>((kCalls - 1) % 7), 'x') + std::to_string(kCalls - 1));
+  EXPECT_TRUE((*state)->fea_modified);
+}
+
+TEST(Dispatch, OrderedLaneKeepsPostOrderAcrossWorkers) {
+  std::vector<int> seen;
+  std::mutex seen_mutex;
+  {
+    ThreadExecutor executor(4);
+    auto lane = std::make_shared<OrderedLane>(executor);
+    std::promise<void> done;
+    for (int i = 0; i < 500; ++i) {
+      lane->post([&, i] {
+        std::lock_guard<std::mutex> lock(seen_mutex);
+        seen.push_back(i);
+        if (i == 499) done.set_value();
+      });
+    }
+    done.get_future().wait();
+  }
+  ASSERT_EQ(seen.size(), 500u);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+}
+
+}  // namespace
+}  // namespace zarvel::app::testing

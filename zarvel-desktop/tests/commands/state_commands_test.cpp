@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "fake_app.hpp"
+
+namespace zarvel::app::testing {
+namespace {
+
+using nlohmann::json;
+
+bool modified(FakeApp& app) { return (*app.state().lock())->fea_modified; }
+
+TEST(StateCommands, UpdateStoresTextAndMarksModified) {
+  for (std::string text : {"", "feature liga { sub f i by f_i; } liga;", "languagesystem DFLT dflt;\n"}) {
+    FakeApp app;
+    Answer answer = call(app, "update_fea_content", json{{"content", text}});
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.json, "null");
+    auto state = app.state().lock();
+    EXPECT_EQ((*state)->fea_content, text);  // an empty text is stored as present
+    EXPECT_TRUE((*state)->fea_modified);
+    EXPECT_FALSE((*state)->ufo_path.has_value());
+  }
+}
+
+TEST(StateCommands, ModifiedFlagRoundTrip) {
+  FakeApp app;
+  EXPECT_EQ(call(app, "check_unsaved_changes", json::object()).json, "false");
+  call(app, "update_fea_content", json{{"content", "x"}});
+  EXPECT_EQ(call(app, "check_unsaved_changes", json::object()).json, "true");
+  EXPECT_EQ(call(app, "set_fea_modified", json{{"modified", false}}).json, "null");
+  EXPECT_EQ(call(app, "check_unsaved_changes", json::object()).json, "false");
+  EXPECT_EQ((*app.state().lock())->fea_content, "x");  // clearing the flag keeps the text
+  call(app, "set_fea_modified", json{{"modified", true}});
+  EXPECT_TRUE(modified(app));
+}
+
+TEST(StateCommands, ExitAppKeepsRunningWithUnsavedChanges) {
+  FakeApp app;
+  call(app, "update_fea_content", json{{"content", "x"}});
+  Answer answer = call(app, "exit_app", json::object());
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.json, "true");
+  EXPECT_TRUE(app.exit_codes.empty());
+}
+
+TEST(StateCommands, ExitAppRequestsExitZeroWhenClean) {
+  FakeApp app;
+  call(app, "update_fea_content", json{{"content", "x"}});
+  call(app, "set_fea_modified", json{{"modified", false}});
+  Answer answer = call(app, "exit_app", json::object());
+  EXPECT_EQ(answer.json, "false");
+  EXPECT_EQ(app.exit_codes, std::vector<int>{0});
+}
+
+TEST(StateCommands, PoisonedLockFailsAllFourAndChangesNothing) {
+  const std::pair<const char*, json> calls[] = {
+      {"update_fea_content", json{{"content", "x"}}},
+      {"set_fea_modified", json{{"modified", true}}},
+      {"check_unsaved_changes", json::object()},
+      {"exit_app", json::object()},
+  };
+  for (const auto& [name, args] : calls) {
+    FakeApp app;
+    app.state().poison_for_testing();
+    Answer answer = call(app, name, args);
+    EXPECT_FALSE(answer.ok) << name;
+    EXPECT_EQ(answer.json, "\"State lock failed\"") << name;
+    EXPECT_TRUE(app.exit_codes.empty()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zarvel::app::testing
