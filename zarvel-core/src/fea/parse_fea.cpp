@@ -1,0 +1,109 @@
+#include "zarvel/fea/parse_fea.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "zarvel/fea/fea_parser.hpp"
+#include "zarvel/fea/statement_builder.hpp"
+
+namespace zarvel::fea {
+
+namespace {
+
+Err<CoreError> fail(std::string text) { return Err(CoreError::parse(std::move(text))); }
+
+// The statements of a lookup or feature block, after its opening name or tag.
+Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& block) {
+  std::vector<Statement> statements;
+  bool first = true;
+  for (RuleMatch child : block.children()) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    if (child.rule() != Rule::inner_statement) continue;
+    auto built = parse_statement(child);
+    if (!built) return Err(std::move(built).error());
+    if (built.value()) statements.push_back(std::move(*built.value()));
+  }
+  return statements;
+}
+
+std::optional<std::string> child_text(const RuleMatch& match, std::size_t index) {
+  std::size_t i = 0;
+  for (RuleMatch child : match.children()) {
+    if (i++ == index) return std::string(child.text());
+  }
+  return std::nullopt;
+}
+
+Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement) {
+  const auto children = statement.children();
+  if (children.empty()) return fail("Empty statement");
+  const RuleMatch proper = *children.begin();
+  switch (proper.rule()) {
+    case Rule::languagesystem: {
+      auto script = child_text(proper, 0);
+      if (!script) return fail("Missing script");
+      auto language = child_text(proper, 1);
+      if (!language) return fail("Missing language");
+      fea.language_systems.push_back({std::move(*script), std::move(*language)});
+      return true;
+    }
+    case Rule::glyph_class_def: {
+      GlyphClassDef def;
+      bool first = true;
+      for (RuleMatch child : proper.children()) {
+        if (first) {
+          def.name = std::string(child.text());
+          first = false;
+        } else if (child.rule() == Rule::glyph_name) {
+          def.glyphs.emplace_back(child.text());
+        }
+      }
+      if (first) return fail("Missing class name");
+      fea.glyph_classes.push_back(std::move(def));
+      return true;
+    }
+    case Rule::mark_class_def: {
+      auto def = parse_mark_class_def(proper);
+      if (!def) return Err(std::move(def).error());
+      fea.mark_classes.push_back(std::move(def).value());
+      return true;
+    }
+    case Rule::lookup_block:
+    case Rule::feature_block: {
+      const bool lookup = proper.rule() == Rule::lookup_block;
+      auto name = child_text(proper, 0);
+      if (!name) return fail(lookup ? "Missing lookup name" : "Missing feature tag");
+      auto statements = block_statements(proper);
+      if (!statements) return Err(std::move(statements).error());
+      if (lookup) {
+        fea.lookups.push_back({std::move(*name), std::move(statements).value()});
+      } else {
+        fea.features.push_back({std::move(*name), std::move(statements).value()});
+      }
+      return true;
+    }
+    default:
+      return false;  // anchor definitions and tables leave no trace
+  }
+}
+
+}  // namespace
+
+Result<FeaFile, CoreError> parse_fea(std::string_view text) {
+  auto tree = FeaParser::parse(Rule::file, text);
+  if (!tree) return fail(std::move(tree).error().text);
+  FeaFile fea;
+  for (RuleMatch file : tree->top()) {
+    for (RuleMatch child : file.children()) {
+      if (child.rule() == Rule::EOI) continue;
+      auto added = add_statement(fea, child);
+      if (!added) return Err(std::move(added).error());
+    }
+  }
+  return fea;
+}
+
+}  // namespace zarvel::fea
