@@ -1,0 +1,115 @@
+#pragma once
+// The in-memory form of a UFO font source: everything the reader knows, written back whole.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "zarvel/ufo/plist.hpp"
+
+namespace zarvel::ufo {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  std::optional<std::string> type;  // "move", "line", "offcurve", "curve", "qcurve"; absent = off-curve
+  bool smooth = false;
+  std::optional<std::string> name;
+  std::optional<std::string> identifier;
+  bool operator==(const Point&) const = default;
+};
+
+struct Contour {
+  std::optional<std::string> identifier;
+  std::vector<Point> points;
+  bool operator==(const Contour&) const = default;
+};
+
+// Affine transformation in the order xScale, xyScale, yxScale, yScale, xOffset, yOffset.
+struct Transform {
+  double x_scale = 1, xy_scale = 0, yx_scale = 0, y_scale = 1, x_offset = 0, y_offset = 0;
+  bool operator==(const Transform&) const = default;
+};
+
+struct Component {
+  std::string base;
+  Transform transform;
+  std::optional<std::string> identifier;
+  bool operator==(const Component&) const = default;
+};
+
+// Contours and components in the order the outline lists them.
+using OutlineElement = std::variant<Contour, Component>;
+
+struct Anchor {
+  std::optional<double> x, y;
+  std::optional<std::string> name, color, identifier;
+  bool operator==(const Anchor&) const = default;
+};
+
+struct Guideline {
+  std::optional<double> x, y, angle;
+  std::optional<std::string> name, color, identifier;
+  bool operator==(const Guideline&) const = default;
+};
+
+struct Image {
+  std::string file_name;
+  Transform transform;
+  std::optional<std::string> color;
+  bool operator==(const Image&) const = default;
+};
+
+struct Glyph {
+  std::string name;
+  double width = 0;
+  double height = 0;
+  std::vector<std::uint32_t> unicodes;
+  std::optional<std::string> note;
+  std::optional<Image> image;
+  std::vector<Guideline> guidelines;
+  std::vector<Anchor> anchors;
+  std::vector<OutlineElement> outline;
+  PlistDict lib;          // without "public.objectLibs", which object_libs holds
+  PlistDict object_libs;  // identifier -> dictionary, stored as the lib's "public.objectLibs"
+  bool operator==(const Glyph&) const = default;
+};
+
+struct Layer {
+  std::string name;
+  std::string directory;  // folder name it was read from; empty for a new layer
+  std::map<std::string, Glyph> glyphs;            // by name, ascending UTF-8 byte order
+  std::map<std::string, std::string> file_names;  // glyph name -> .glif file name it was read from
+  PlistDict info;  // layerinfo.plist; empty when the layer has none
+  bool operator==(const Layer& other) const { return name == other.name && glyphs == other.glyphs && info == other.info; }
+};
+
+// Relative path (with "/" separators) -> file content.
+using FileStore = std::map<std::string, std::vector<std::uint8_t>>;
+
+using Groups = std::map<std::string, std::vector<std::string>>;
+using Kerning = std::map<std::string, std::map<std::string, double>>;
+
+struct Font {
+  PlistDict font_info;    // every key of fontinfo.plist, known or not
+  PlistDict lib;          // without "public.objectLibs", which object_libs holds
+  PlistDict object_libs;  // libs of the font info's guidelines, by identifier
+  Groups groups;
+  Kerning kerning;
+  std::string features;
+  std::vector<Layer> layers;  // in layer order
+  std::size_t default_layer = 0;
+  FileStore data;
+  FileStore images;
+
+  [[nodiscard]] std::optional<std::string> family_name() const;
+  [[nodiscard]] std::optional<std::string> style_name() const;
+  void set_family_name(std::string name);
+  void set_style_name(std::string name);
+
+  bool operator==(const Font&) const = default;
+};
+
+}  // namespace zarvel::ufo

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zarvel/core/core_error.hpp"
+#include "zarvel/core/result.hpp"
+#include "zarvel/ufo/font.hpp"
+
+namespace zarvel::ufo {
+
+// Loads a UFO folder (format 1, 2 or 3) with every layer and store; older formats are
+// brought up to the current one in memory.
+Result<Font, CoreError> load_ufo(const std::filesystem::path& folder);
+
+// Default layer's glyph names in ascending UTF-8 byte order.
+std::vector<std::string> default_layer_glyph_names(const Font& font);
+
+}  // namespace zarvel::ufo

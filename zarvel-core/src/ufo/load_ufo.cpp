@@ -1,0 +1,278 @@
+#include "zarvel/ufo/load_ufo.hpp"
+
+#include <set>
+#include <system_error>
+
+#include "file_io.hpp"
+#include "file_names.hpp"
+#include "glif_io.hpp"
+#include "upgrade.hpp"
+#include "xml_text.hpp"
+
+namespace zarvel::ufo {
+namespace fs = std::filesystem;
+using detail::read_file;
+
+namespace {
+
+// The reader's one-line message for a failure.
+struct LoadError {
+  std::string message;
+};
+
+template <class T>
+using Loaded = Result<T, LoadError>;
+
+Err<LoadError> fail(std::string message) { return Err{LoadError{std::move(message)}}; }
+
+bool is_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// A plist file that must hold a dictionary; a missing optional file gives an empty one.
+// `kind_error` is the message for a document that is not a dictionary.
+Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const std::string& kind_error) {
+  const auto path = folder / name;
+  if (!is_file(path)) return PlistDict{};
+  const auto bytes = read_file(path);
+  if (!bytes) return fail("failed to parse " + std::string(name) + " file");
+  auto value = parse_plist(*bytes);
+  if (!value) return fail("failed to parse " + std::string(name) + " file");
+  if (value->kind != PlistValue::Kind::Dict) return fail(kind_error);
+  return std::move(value->entries);
+}
+
+Loaded<int> read_format_version(const fs::path& folder) {
+  const auto path = folder / "metainfo.plist";
+  if (!is_file(path)) return fail("cannot find the metainfo.plist file");
+  auto meta = read_dict_file(folder, "metainfo.plist", "failed to parse metainfo.plist file");
+  if (!meta) return Err{std::move(meta).error()};
+  const auto* version = dict_find(*meta, "formatVersion");
+  if (version == nullptr || version->kind != PlistValue::Kind::Integer || version->int_value < 1 ||
+      version->int_value > 3) {
+    return fail("failed to parse metainfo.plist file");
+  }
+  return static_cast<int>(version->int_value);
+}
+
+Loaded<Groups> read_groups(const fs::path& folder) {
+  auto dict = read_dict_file(folder, "groups.plist", "failed to load (kerning) groups");
+  if (!dict) return Err{std::move(dict).error()};
+  Groups groups;
+  for (auto& entry : *dict) {
+    if (entry.value.kind != PlistValue::Kind::Array) return fail("failed to load (kerning) groups");
+    auto& members = groups[entry.key];
+    for (auto& item : entry.value.items) {
+      if (item.kind != PlistValue::Kind::String) return fail("failed to load (kerning) groups");
+      members.push_back(std::move(item.text));
+    }
+  }
+  return groups;
+}
+
+Loaded<Kerning> read_kerning(const fs::path& folder) {
+  const std::string error = "failed to parse kerning.plist file";
+  auto dict = read_dict_file(folder, "kerning.plist", error);
+  if (!dict) return Err{std::move(dict).error()};
+  Kerning kerning;
+  for (const auto& row : *dict) {
+    if (row.value.kind != PlistValue::Kind::Dict) return fail(error);
+    auto& pairs = kerning[row.key];
+    for (const auto& pair : row.value.entries) {
+      if (!pair.value.is_number()) return fail(error);
+      pairs[pair.key] = pair.value.number();
+    }
+  }
+  return kerning;
+}
+
+Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string directory) {
+  const auto layer_folder = folder / directory;
+  const auto layer_error = [&] { return fail("failed to load layer '" + name + "' from '" + layer_folder.string() + "'"); };
+  Layer layer;
+  layer.name = name;
+  layer.directory = directory;
+  std::error_code ec;
+  if (!fs::is_directory(layer_folder, ec)) return layer_error();
+  const auto contents_bytes = read_file(layer_folder / "contents.plist");
+  if (!contents_bytes) return layer_error();
+  const auto contents = parse_plist(*contents_bytes);
+  if (!contents || contents->kind != PlistValue::Kind::Dict) return layer_error();
+  std::set<std::string> taken_files;
+  for (const auto& entry : contents->entries) {
+    if (entry.value.kind != PlistValue::Kind::String || !detail::is_plain_file_name(entry.value.text) ||
+        entry.key.empty() || !taken_files.insert(detail::fold_case(entry.value.text)).second) {
+      return layer_error();
+    }
+    auto bytes = read_file(layer_folder / entry.value.text);
+    if (!bytes) return layer_error();
+    auto glyph = detail::read_glif(*bytes);
+    if (!glyph) return layer_error();
+    glyph->name = entry.key;
+    layer.file_names[entry.key] = entry.value.text;
+    layer.glyphs.insert_or_assign(entry.key, std::move(*glyph));
+  }
+  if (is_file(layer_folder / "layerinfo.plist")) {
+    const auto bytes = read_file(layer_folder / "layerinfo.plist");
+    auto info = bytes ? parse_plist(*bytes) : std::nullopt;
+    if (!info || info->kind != PlistValue::Kind::Dict) return layer_error();
+    layer.info = std::move(info->entries);
+  }
+  return layer;
+}
+
+Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_version, std::size_t& default_layer) {
+  std::vector<std::pair<std::string, std::string>> listed;  // name, folder
+  if (format_version >= 3) {
+    const auto path = folder / "layercontents.plist";
+    if (!is_file(path)) return fail("cannot find the layercontents.plist file");
+    const std::string error = "failed to parse layercontents.plist file";
+    const auto bytes = read_file(path);
+    const auto value = bytes ? parse_plist(*bytes) : std::nullopt;
+    if (!value || value->kind != PlistValue::Kind::Array) return fail(error);
+    std::set<std::string> names, folders;
+    for (const auto& item : value->items) {
+      if (item.kind != PlistValue::Kind::Array || item.items.size() != 2 ||
+          item.items[0].kind != PlistValue::Kind::String || item.items[1].kind != PlistValue::Kind::String) {
+        return fail(error);
+      }
+      const auto& name = item.items[0].text;
+      const auto& directory = item.items[1].text;
+      if (name.empty() || !detail::is_plain_file_name(directory) ||
+          !(directory == "glyphs" || directory.starts_with("glyphs.")) || !names.insert(name).second ||
+          !folders.insert(detail::fold_case(directory)).second) {
+        return fail(error);
+      }
+      listed.emplace_back(name, directory);
+    }
+  } else {
+    listed.emplace_back("public.default", "glyphs");
+  }
+  bool has_default = false;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i].second == "glyphs") {
+      default_layer = i;
+      has_default = true;
+    }
+  }
+  std::error_code ec;
+  if (!has_default || !fs::is_directory(folder / "glyphs", ec)) {
+    return fail("missing the default layer ('glyphs' subdirectory)");
+  }
+  std::vector<Layer> layers;
+  for (auto& [name, directory] : listed) {
+    auto layer = read_layer(folder, std::move(name), std::move(directory));
+    if (!layer) return Err{std::move(layer).error()};
+    layers.push_back(std::move(layer).value());
+  }
+  return layers;
+}
+
+// Every regular file below `store` by its relative path; `recursive` is false for the
+// images store, which holds no folders.
+bool read_store(const fs::path& store, bool recursive, FileStore& out) {
+  std::error_code ec;
+  if (!fs::exists(store, ec)) return true;
+  if (!fs::is_directory(store, ec)) return false;
+  std::vector<fs::path> pending = {store};
+  while (!pending.empty()) {
+    const auto current = std::move(pending.back());
+    pending.pop_back();
+    fs::directory_iterator it(current, ec);
+    if (ec) return false;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+      if (ec) return false;
+      const auto& entry = *it;
+      const bool is_folder = entry.is_directory(ec) && !entry.is_symlink(ec);
+      if (is_folder) {
+        if (!recursive) return false;
+        pending.push_back(entry.path());
+        continue;
+      }
+      auto bytes = read_file(entry.path());
+      if (!bytes) return false;
+      const auto relative = entry.path().lexically_relative(store).generic_u8string();
+      out[std::string(relative.begin(), relative.end())] = std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+    }
+    if (ec) return false;
+  }
+  return true;
+}
+
+Loaded<Font> read_font(const fs::path& folder) {
+  std::error_code ec;
+  const auto status = fs::status(folder, ec);
+  if (ec || !fs::exists(status)) return fail("cannot access UFO package");
+  if (!fs::is_directory(status)) return fail("only UFO (directory) packages are supported");
+  auto format_version = read_format_version(folder);
+  if (!format_version) return Err{std::move(format_version).error()};
+  const int version = *format_version;
+
+  Font font;
+  auto info = read_dict_file(folder, "fontinfo.plist", "failed to load font info data");
+  if (!info) return Err{std::move(info).error()};
+  font.font_info = std::move(*info);
+  auto lib = read_dict_file(folder, "lib.plist", "the lib.plist file must contain a dictionary (<dict>...</dict>)");
+  if (!lib) return Err{std::move(lib).error()};
+  font.lib = std::move(*lib);
+  if (version == 1) {
+    if (!detail::upgrade_font_info_v1(font.font_info)) return fail("failed to load font info data");
+    if (auto reason = detail::upgrade_lib_hints_v1(font.lib, font.font_info)) {
+      return fail("failed to upgrade old lib.plist to current fontinfo.plist data: " + *reason);
+    }
+  }
+  if (auto* object_libs = dict_find(font.lib, detail::kObjectLibsKey)) {
+    if (object_libs->kind != PlistValue::Kind::Dict) {
+      return fail("the lib.plist file must contain a dictionary (<dict>...</dict>)");
+    }
+    font.object_libs = std::move(object_libs->entries);
+    dict_erase(font.lib, detail::kObjectLibsKey);
+  }
+
+  auto groups = read_groups(folder);
+  if (!groups) return Err{std::move(groups).error()};
+  font.groups = std::move(*groups);
+  auto kerning = read_kerning(folder);
+  if (!kerning) return Err{std::move(kerning).error()};
+  font.kerning = std::move(*kerning);
+
+  auto layers = read_layers(folder, version, font.default_layer);
+  if (!layers) return Err{std::move(layers).error()};
+  font.layers = std::move(*layers);
+
+  if (version < 3) {
+    std::set<std::string> glyph_names;
+    for (const auto& [name, glyph] : font.layers[font.default_layer].glyphs) glyph_names.insert(name);
+    detail::upgrade_kerning_groups(font.groups, font.kerning, glyph_names);
+  }
+
+  const auto features_path = folder / "features.fea";
+  if (is_file(features_path)) {
+    auto features = read_file(features_path);
+    if (!features || !detail::is_valid_utf8(*features)) return fail("failed to read features.fea file");
+    font.features = std::move(*features);
+  }
+  if (!read_store(folder / "data", true, font.data)) return fail("failed to load data store");
+  if (!read_store(folder / "images", false, font.images)) return fail("failed to load images store");
+  return font;
+}
+
+}  // namespace
+
+Result<Font, CoreError> load_ufo(const fs::path& folder) {
+  auto font = read_font(folder);
+  if (!font) return Err{CoreError::ufo(std::move(font).error().message)};
+  return std::move(font).value();
+}
+
+std::vector<std::string> default_layer_glyph_names(const Font& font) {
+  std::vector<std::string> names;
+  if (font.default_layer >= font.layers.size()) return names;
+  const auto& glyphs = font.layers[font.default_layer].glyphs;
+  names.reserve(glyphs.size());
+  for (const auto& [name, glyph] : glyphs) names.push_back(name);
+  return names;
+}
+
+}  // namespace zarvel::ufo

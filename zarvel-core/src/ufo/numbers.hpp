@@ -1,0 +1,20 @@
+#pragma once
+// Number text of plist and glif files: read leniently, written shortest and exact.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarvel::ufo::detail {
+
+std::string_view trim(std::string_view text);
+
+// A finite decimal number ("12", "-0.5", "1e3"); nothing otherwise.
+std::optional<double> parse_number(std::string_view text);
+std::optional<std::int64_t> parse_integer(std::string_view text);
+
+// Integral values without a fraction ("12"), others in the shortest form that reads back
+// to the same value. Answers false for a non-finite value.
+bool append_number(std::string& out, double value);
+
+}  // namespace zarvel::ufo::detail

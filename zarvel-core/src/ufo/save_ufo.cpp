@@ -1,0 +1,101 @@
+#include "zarvel/ufo/save_ufo.hpp"
+
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "file_names.hpp"
+#include "write_font.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
+
+namespace zarvel::ufo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateError = "failed to create target font directory";
+
+// A name beside `target` that nothing uses yet, hidden so file browsers do not show it.
+fs::path sibling_name(const fs::path& target, const char* role) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  std::error_code ec;
+  while (true) {
+    const auto candidate = target.parent_path() / ("." + target.filename().string() + "." + role + "-" +
+                                                   std::to_string(random() % 1000000000));
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+}
+
+// Copies the entries of the old folder that the font does not describe (included feature
+// files, other tools' files) so the save does not delete them.
+bool carry_over(const fs::path& old_folder, const fs::path& new_folder) {
+  std::error_code ec;
+  std::set<std::string> written;
+  for (fs::directory_iterator it(new_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    written.insert(detail::fold_case(it->path().filename().string()));
+  }
+  if (ec) return false;
+  for (fs::directory_iterator it(old_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename();
+    if (detail::is_written_by_writer(name.string()) || written.contains(detail::fold_case(name.string()))) continue;
+    const bool is_folder = it->is_directory(ec) && !it->is_symlink(ec);
+    const auto error = is_folder ? ufo::copy_directory_recursive(it->path(), new_folder / name)
+                                 : ufo::copy_file(it->path(), new_folder / name);
+    if (error) return false;
+  }
+  return !ec;
+}
+
+void discard(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+}  // namespace
+
+Result<std::monostate, std::string> save_ufo(const Font& font, const fs::path& target_path) {
+  fs::path target = target_path;
+  if (!target.has_filename()) target = target.parent_path();  // "Font.ufo/"
+  if (target.parent_path().empty()) target = fs::path(".") / target;
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return Err{std::string(kCreateError)};
+
+  const auto staging = sibling_name(target, "saving");
+  if (!fs::create_directory(staging, ec) || ec) return Err{std::string(kCreateError)};
+  if (auto failure = detail::write_font(font, staging)) {
+    discard(staging);
+    return Err{std::move(*failure)};
+  }
+
+  const auto existing = fs::symlink_status(target, ec);
+  const bool target_exists = fs::exists(existing);
+  if (target_exists && fs::is_directory(existing)) {
+    if (!carry_over(target, staging)) {
+      discard(staging);
+      return Err{std::string(kCreateError)};
+    }
+    fs::permissions(staging, fs::status(target, ec).permissions(), ec);
+  }
+
+  // Swap by renames so that the target path always holds a complete folder.
+  fs::path backup;
+  if (target_exists) {
+    backup = sibling_name(target, "replaced");
+    fs::rename(target, backup, ec);
+    if (ec) {
+      discard(staging);
+      return Err{std::string("failed to remove target directory before overwriting")};
+    }
+  }
+  fs::rename(staging, target, ec);
+  if (ec) {
+    if (target_exists) fs::rename(backup, target, ec);
+    discard(staging);
+    return Err{std::string(kCreateError)};
+  }
+  if (target_exists) discard(backup);
+  return std::monostate{};
+}
+
+}  // namespace zarvel::ufo

@@ -1,0 +1,234 @@
+#include "write_font.hpp"
+
+#include <array>
+#include <set>
+#include <system_error>
+
+#include "file_io.hpp"
+#include "file_names.hpp"
+#include "glif_io.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
+
+namespace zarvel::ufo::detail {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kManagedKeyMessage =
+    "the lib key 'public.objectLibs' is managed by the UFO writer and must not be set by hand";
+
+using Failure = std::optional<std::string>;
+
+Failure write_plist_file(const fs::path& folder, const char* name, const PlistValue& value,
+                         const std::string& error) {
+  const auto text = write_plist(value);
+  if (!text || !write_file(folder / name, *text)) return error;
+  return std::nullopt;
+}
+
+Failure write_plist_file(const fs::path& folder, const char* name, const PlistValue& value) {
+  return write_plist_file(folder, name, value, "failed to write " + std::string(name) + " file");
+}
+
+// Catches font-info values that every reader would reject, before anything is written.
+Failure check_font_info(const PlistDict& info) {
+  constexpr std::array<std::string_view, 6> kTexts = {"familyName", "styleName", "styleMapFamilyName",
+                                                      "styleMapStyleName", "copyright", "trademark"};
+  for (const auto key : kTexts) {
+    const auto* value = dict_find(info, key);
+    if (value != nullptr && value->kind != PlistValue::Kind::String) return "'" + std::string(key) + "' is not a string";
+  }
+  if (const auto* upm = dict_find(info, "unitsPerEm"); upm != nullptr && (!upm->is_number() || upm->number() < 0)) {
+    return std::string("'unitsPerEm' is not a non-negative number");
+  }
+  if (const auto* guidelines = dict_find(info, "guidelines")) {
+    if (guidelines->kind != PlistValue::Kind::Array) return std::string("'guidelines' is not a list");
+    for (const auto& guideline : guidelines->items) {
+      if (guideline.kind != PlistValue::Kind::Dict) return std::string("a guideline is not a dictionary");
+      for (const auto* key : {"x", "y", "angle"}) {
+        const auto* number = dict_find(guideline.entries, key);
+        if (number != nullptr && !number->is_number()) return "a guideline's '" + std::string(key) + "' is not a number";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Relative path below a store folder that stays inside it.
+bool is_valid_store_path(std::string_view path, bool allow_folders) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  std::size_t start = 0;
+  while (true) {
+    const auto slash = path.find('/', start);
+    const auto part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (!is_plain_file_name(part)) return false;
+    if (slash == std::string_view::npos) return true;
+    if (!allow_folders) return false;
+    start = slash + 1;
+  }
+}
+
+Failure write_store(const fs::path& folder, const char* store_name, const FileStore& store, bool allow_folders,
+                    const char* write_error) {
+  if (store.empty()) return std::nullopt;
+  for (const auto& [path, bytes] : store) {
+    if (!is_valid_store_path(path, allow_folders)) return "store entry '" + path + "' is invalid";
+  }
+  const auto root = folder / store_name;
+  std::error_code ec;
+  for (const auto& [path, bytes] : store) {
+    const auto file = root / fs::path(std::u8string(path.begin(), path.end()));
+    const auto parent = file.parent_path();
+    fs::create_directories(parent, ec);
+    if (ec) return "failed to create store directory '" + parent.string() + "'";
+    if (!write_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      return std::string(write_error);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string layer_directory(const Layer& layer, bool is_default, std::set<std::string>& taken) {
+  if (is_default) return "glyphs";
+  const auto& hint = layer.directory;
+  if (hint.starts_with("glyphs.") && is_plain_file_name(hint) && taken.insert(fold_case(hint)).second) return hint;
+  return user_name_to_file_name(layer.name, taken, "glyphs.", "");
+}
+
+Failure write_layer(const Layer& layer, const fs::path& layer_folder) {
+  const std::string error = "failed to write layer '" + layer.name + "' to '" + layer_folder.string() + "'";
+  std::error_code ec;
+  if (!fs::create_directory(layer_folder, ec) || ec) return error;
+  std::set<std::string> taken = {"contents.plist", "layerinfo.plist"};
+  PlistValue contents = PlistValue::dict({});
+  contents.entries.reserve(layer.glyphs.size());
+  std::string text;
+  for (const auto& [name, glyph] : layer.glyphs) {
+    if (name.empty()) return error;
+    std::string file_name;
+    const auto hint = layer.file_names.find(name);
+    if (hint != layer.file_names.end() && is_plain_file_name(hint->second) &&
+        taken.insert(fold_case(hint->second)).second) {
+      file_name = hint->second;
+    } else {
+      file_name = user_name_to_file_name(name, taken, "", ".glif");
+    }
+    text.clear();
+    GlifWrite status = GlifWrite::Ok;
+    if (glyph.name == name) {
+      status = append_glif(text, glyph);
+    } else {
+      Glyph renamed = glyph;
+      renamed.name = name;
+      status = append_glif(text, renamed);
+    }
+    if (status == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
+    if (status != GlifWrite::Ok || !write_file(layer_folder / file_name, text)) return error;
+    contents.entries.push_back({name, PlistValue::string(std::move(file_name))});
+  }
+  if (write_plist_file(layer_folder, "contents.plist", contents, error)) return error;
+  if (!layer.info.empty() && write_plist_file(layer_folder, "layerinfo.plist", PlistValue::dict(layer.info), error)) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+Failure write_layers(const Font& font, const fs::path& folder) {
+  if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
+  std::set<std::string> taken_folders = {"glyphs"};
+  std::set<std::string> names;
+  PlistValue layer_contents = PlistValue::array({});
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < font.layers.size(); ++i) {
+    const auto& layer = font.layers[i];
+    if (layer.name.empty() || !names.insert(layer.name).second) return "failed to write layercontents.plist file";
+    folders.push_back(layer_directory(layer, i == font.default_layer, taken_folders));
+    layer_contents.items.push_back(
+        PlistValue::array({PlistValue::string(layer.name), PlistValue::string(folders.back())}));
+  }
+  for (std::size_t i = 0; i < font.layers.size(); ++i) {
+    if (auto failure = write_layer(font.layers[i], folder / folders[i])) return failure;
+  }
+  return write_plist_file(folder, "layercontents.plist", layer_contents);
+}
+
+PlistValue groups_value(const Groups& groups) {
+  PlistValue value = PlistValue::dict({});
+  for (const auto& [name, members] : groups) {
+    PlistValue list = PlistValue::array({});
+    for (const auto& member : members) list.items.push_back(PlistValue::string(member));
+    value.entries.push_back({name, std::move(list)});
+  }
+  return value;
+}
+
+PlistValue number_value(double number) {
+  if (number == static_cast<double>(static_cast<std::int64_t>(number)) && number > -9e15 && number < 9e15) {
+    return PlistValue::integer(static_cast<std::int64_t>(number));
+  }
+  return PlistValue::real(number);
+}
+
+PlistValue kerning_value(const Kerning& kerning) {
+  PlistValue value = PlistValue::dict({});
+  for (const auto& [left, row] : kerning) {
+    PlistValue pairs = PlistValue::dict({});
+    for (const auto& [right, amount] : row) pairs.entries.push_back({right, number_value(amount)});
+    value.entries.push_back({left, std::move(pairs)});
+  }
+  return value;
+}
+
+std::string without_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> write_font(const Font& font, const fs::path& folder) {
+  if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
+  if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
+
+  const PlistValue meta = PlistValue::dict({{"creator", PlistValue::string(kWriterCreator)},
+                                            {"formatVersion", PlistValue::integer(3)}});
+  if (auto failure = write_plist_file(folder, "metainfo.plist", meta)) return failure;
+  if (!font.font_info.empty()) {
+    if (auto failure = write_plist_file(folder, "fontinfo.plist", PlistValue::dict(font.font_info))) return failure;
+  }
+  if (!font.groups.empty()) {
+    if (write_plist_file(folder, "groups.plist", groups_value(font.groups))) {
+      return std::string("failed to write (kerning) groups");
+    }
+  }
+  if (!font.kerning.empty()) {
+    if (auto failure = write_plist_file(folder, "kerning.plist", kerning_value(font.kerning))) return failure;
+  }
+  if (!font.lib.empty() || !font.object_libs.empty()) {
+    auto lib = PlistValue::dict(font.lib);
+    if (!font.object_libs.empty()) lib.entries.push_back({kObjectLibsKey, PlistValue::dict(font.object_libs)});
+    if (auto failure = write_plist_file(folder, "lib.plist", lib)) return failure;
+  }
+  if (!font.features.empty() && !write_file(folder / "features.fea", without_crlf(font.features))) {
+    return std::string("failed to write feature.fea file");
+  }
+  if (auto failure = write_layers(font, folder)) return failure;
+  if (auto failure = write_store(folder, "data", font.data, true, "failed to write data file")) return failure;
+  if (auto failure = write_store(folder, "images", font.images, false, "failed to write image file")) return failure;
+  return std::nullopt;
+}
+
+bool is_written_by_writer(std::string_view top_level_name) {
+  static const std::set<std::string, std::less<>> kOwned = {
+      "metainfo.plist", "fontinfo.plist", "groups.plist", "kerning.plist", "lib.plist",
+      "features.fea",   "layercontents.plist", "data",    "images",        "glyphs"};
+  const auto folded = fold_case(top_level_name);
+  return kOwned.contains(folded) || folded.starts_with("glyphs.");
+}
+
+}  // namespace zarvel::ufo::detail
