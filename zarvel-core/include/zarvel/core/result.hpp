@@ -9,6 +9,8 @@ namespace zarvel {
 
 template <class E>
 struct Err {
+  // A constructor, not aggregate initialisation: clang 14 (Emscripten's) lacks Err(x) for aggregates.
+  explicit Err(E e) : error(std::move(e)) {}
   E error;
 };
 template <class E>
