@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zarvel/fea/parse_fea.hpp"
+
+namespace zarvel::fea {
+namespace {
+
+FeaFile parsed(const std::string& text) {
+  ::testing::internal::CaptureStderr();
+  auto result = parse_fea(text);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(result.ok()) << result.error().display();
+  return result.ok() ? std::move(result).value() : FeaFile{};
+}
+
+std::string error_of(const std::string& text) {
+  ::testing::internal::CaptureStderr();
+  auto result = parse_fea(text);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(result.ok());
+  if (result.ok()) return {};
+  EXPECT_EQ(result.error().kind(), CoreError::Kind::Parse);
+  return result.error().display();
+}
+
+TEST(ParseFea, EmptyOrTriviaOnlyGivesEmptyFile) {
+  for (const char* text : {"", "\n\t  ", "# only a comment", "# one\n  # two\r\n"}) {
+    EXPECT_EQ(parsed(text), FeaFile{}) << text;
+  }
+}
+
+TEST(ParseFea, FillsTheFiveListsInSourceOrder) {
+  const std::string text =
+      "languagesystem DFLT dflt;\n"
+      "languagesystem latn TRK ;\n"
+      "@LC = [a b\tc];\n"
+      "markClass [acute grave] <anchor 0 500> @TOP;\n"
+      "anchorDef 1 2 A;\n"
+      "table GDEF { GlyphClassDef @LC,,,; } GDEF;\n"
+      "lookup L1 { sub a by b; pos a 10; } L1;\n"
+      "feature liga { lookup L1; markClass [x] <anchor 1 1> @M; } liga;\n"
+      "feature kern { } kern;\n"
+      "lookup L2 { script latn; } L2;";
+  FeaFile expected;
+  expected.language_systems = {{"DFLT", "dflt"}, {"latn", "TRK "}};
+  expected.glyph_classes = {{"@LC", {"a", "b", "c"}}};
+  expected.mark_classes = {{{"acute", "grave"}, "@TOP", {0, 500}}};
+  expected.lookups = {{"L1", {SimpleSubstitution{{"a"}, {"b"}}, SimplePosition{{"a"}, {{0, 0, 10, 0}}}}},
+                      {"L2", {Script{"latn"}}}};
+  expected.features = {{"liga", {LookupReference{"L1"}, MarkClass{{{"x"}, "@M", {1, 1}}}}}, {"kern", {}}};
+  EXPECT_EQ(parsed(text), expected);
+}
+
+TEST(ParseFea, ClosingNamesAreNotCompared) {
+  const FeaFile fea = parsed("feature liga { sub a by b; } kern; lookup A { } B;");
+  ASSERT_EQ(fea.features.size(), 1U);
+  EXPECT_EQ(fea.features[0].tag, "liga");
+  ASSERT_EQ(fea.lookups.size(), 1U);
+  EXPECT_EQ(fea.lookups[0].name, "A");
+}
+
+TEST(ParseFea, FinalLineBreakMakesNoDifference) {
+  const std::string body = "languagesystem DFLT dflt;\nfeature liga { sub f i by f_i; } liga;";
+  EXPECT_EQ(parsed(body), parsed(body + "\n"));
+}
+
+TEST(ParseFea, InlineClassSpacingNormalisedExceptInCursive) {
+  const FeaFile fea = parsed(
+      "feature curs {\n"
+      "  sub [a   b\n  # between\n c] by d;\n"
+      "  pos cursive [a   b\n c] <anchor 0 0> <anchor 1 1>;\n"
+      "} curs;");
+  ASSERT_EQ(fea.features.size(), 1U);
+  const auto& statements = fea.features[0].statements;
+  ASSERT_EQ(statements.size(), 2U);
+  EXPECT_EQ(statements[0], Statement(SimpleSubstitution{{"[a b c]"}, {"d"}}));
+  EXPECT_EQ(statements[1], Statement(CursivePosition{"[a   b\n c]", {0, 0}, {1, 1}}));
+}
+
+TEST(ParseFea, BuilderErrorDropsEverythingBuiltBefore) {
+  const std::string text =
+      "feature aaaa { sub a by b; } aaaa;\n"
+      "feature bbbb { pos a 1; } bbbb;\n"
+      "feature cccc {\n  pos cursive a <anchor 40000 0> <anchor 0 0>;\n} cccc;\n"
+      "feature dddd { sub c by d; } dddd;";
+  EXPECT_EQ(error_of(text), "Parse error: Invalid X coordinate '40000' at line 4, col 25");
+}
+
+TEST(ParseFea, TopLevelMarkClassErrorIsReported) {
+  EXPECT_EQ(error_of("markClass [a] <anchor 1 -40000> @M;"),
+            "Parse error: Invalid Y coordinate '-40000' at line 1, col 25");
+}
+
+TEST(ParseFea, SyntaxErrorWinsOverValidPrefixAndBuilderErrors) {
+  // The anchor before the syntax error would fail to build; the grammar fails first.
+  const std::string text =
+      "languagesystem DFLT dflt;\n"
+      "feature liga { pos cursive a <anchor 40000 0> <anchor 0 0>; } liga;\n"
+      "feature kern { pos a b } kern;";
+  EXPECT_EQ(error_of(text),
+            "Parse error:  --> 3:24\n"
+            "  |\n"
+            "3 | feature kern { pos a b } kern;\n"
+            "  |                        ^---\n"
+            "  |\n"
+            "  = expected integer, glyph_ref, or value_record");
+}
+
+TEST(ParseFea, SyntaxErrorWritesNoTrace) {
+  ::testing::internal::CaptureStderr();
+  const auto result = parse_fea("feature liga { sub a by b; sub c by d; } liga; foo");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(result.ok());
+}
+
+TEST(ParseFea, TracesEverySubstitutionInSourceOrder) {
+  ::testing::internal::CaptureStderr();
+  const auto result = parse_fea(
+      "lookup L { sub a by b; pos a 1; } L;\n"
+      "feature liga { lookupflag 0; sub c' lookup L; ignore sub x c'; pos y 2; } liga;");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Matched substitution rule: sub_simple for input: sub a by b;\n"
+            "Matched substitution rule: sub_lookup_context for input: sub c' lookup L;\n"
+            "Matched substitution rule: sub_ignore for input: ignore sub x c';\n");
+  EXPECT_TRUE(result.ok());
+}
+
+TEST(CoreErrorDisplay, PutsTheKindBeforeThePayload) {
+  EXPECT_EQ(CoreError::parse("Empty statement").display(), "Parse error: Empty statement");
+  EXPECT_EQ(CoreError::ufo("cannot access UFO package").display(), "UFO error: cannot access UFO package");
+  EXPECT_EQ(CoreError::font_builder({"GSUB", "overflow"}).display(),
+            "Font builder error: failed to build 'GSUB' table: 'overflow'");
+  EXPECT_EQ(CoreError::build("x").display(), "Build error: x");
+  EXPECT_EQ(CoreError::validation("x").display(), "Validation error: x");
+  EXPECT_EQ(CoreError::io("No such file or directory (os error 2)").display(),
+            "IO error: No such file or directory (os error 2)");
+  const std::string syntax = error_of("foo;");
+  EXPECT_EQ(syntax.rfind("Parse error:  --> 1:1\n", 0), 0U) << syntax;
+}
+
+TEST(StatementKind, NumbersAreStable) {
+  const std::vector<std::pair<Statement, int>> cases = {
+      {ContextSubstitution{ByGlyphs{}, {}, {}, {}}, 0}, {ContextSubstitution{ByLookups{}, {}, {}, {}}, 1},
+      {SimpleSubstitution{}, 2}, {ContextPosition{}, 4}, {Ignore{}, 5}, {SimplePosition{}, 6},
+      {LookupReference{}, 7}, {MarkClass{}, 8}, {CursivePosition{}, 9}, {MarkToBase{}, 10}, {MarkToMark{}, 11},
+      {LookupFlag{}, 12}, {Script{}, 13}, {Language{}, 14},
+  };
+  for (const auto& [statement, kind] : cases) EXPECT_EQ(statement.kind(), kind);
+}
+
+}  // namespace
+}  // namespace zarvel::fea
