@@ -5,16 +5,18 @@
 namespace zarvel::ufo::detail {
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
+  // file_size fails for folders, whose stream "size" would be nonsense.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes;
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0, std::ios::beg);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size()) || in.peek() != std::ifstream::traits_type::eof()) {
+    return std::nullopt;  // changed while we read it
+  }
   return bytes;
 }
 

@@ -63,7 +63,7 @@ Result<std::monostate, std::string> save_ufo(const Font& font, const fs::path& t
 
   const auto staging = sibling_name(target, "saving");
   if (!fs::create_directory(staging, ec) || ec) return Err{std::string(kCreateError)};
-  if (auto failure = detail::write_font(font, staging)) {
+  if (auto failure = detail::write_font(font, staging, target)) {
     discard(staging);
     return Err{std::move(*failure)};
   }

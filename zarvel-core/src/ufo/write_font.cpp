@@ -68,8 +68,8 @@ bool is_valid_store_path(std::string_view path, bool allow_folders) {
   }
 }
 
-Failure write_store(const fs::path& folder, const char* store_name, const FileStore& store, bool allow_folders,
-                    const char* write_error) {
+Failure write_store(const fs::path& folder, const fs::path& shown_folder, const char* store_name,
+                    const FileStore& store, bool allow_folders, const char* write_error) {
   if (store.empty()) return std::nullopt;
   for (const auto& [path, bytes] : store) {
     if (!is_valid_store_path(path, allow_folders)) return "store entry '" + path + "' is invalid";
@@ -80,7 +80,7 @@ Failure write_store(const fs::path& folder, const char* store_name, const FileSt
     const auto file = root / fs::path(std::u8string(path.begin(), path.end()));
     const auto parent = file.parent_path();
     fs::create_directories(parent, ec);
-    if (ec) return "failed to create store directory '" + parent.string() + "'";
+    if (ec) return "failed to create store directory '" + (shown_folder / parent.lexically_relative(folder)).string() + "'";
     if (!write_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
       return std::string(write_error);
     }
@@ -95,8 +95,8 @@ std::string layer_directory(const Layer& layer, bool is_default, std::set<std::s
   return user_name_to_file_name(layer.name, taken, "glyphs.", "");
 }
 
-Failure write_layer(const Layer& layer, const fs::path& layer_folder) {
-  const std::string error = "failed to write layer '" + layer.name + "' to '" + layer_folder.string() + "'";
+Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder) {
+  const std::string error = "failed to write layer '" + layer.name + "' to '" + shown_folder.string() + "'";
   std::error_code ec;
   if (!fs::create_directory(layer_folder, ec) || ec) return error;
   std::set<std::string> taken = {"contents.plist", "layerinfo.plist"};
@@ -133,7 +133,7 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder) {
   return std::nullopt;
 }
 
-Failure write_layers(const Font& font, const fs::path& folder) {
+Failure write_layers(const Font& font, const fs::path& folder, const fs::path& shown_folder) {
   if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
   std::set<std::string> taken_folders = {"glyphs"};
   std::set<std::string> names;
@@ -147,7 +147,7 @@ Failure write_layers(const Font& font, const fs::path& folder) {
         PlistValue::array({PlistValue::string(layer.name), PlistValue::string(folders.back())}));
   }
   for (std::size_t i = 0; i < font.layers.size(); ++i) {
-    if (auto failure = write_layer(font.layers[i], folder / folders[i])) return failure;
+    if (auto failure = write_layer(font.layers[i], folder / folders[i], shown_folder / folders[i])) return failure;
   }
   return write_plist_file(folder, "layercontents.plist", layer_contents);
 }
@@ -191,7 +191,7 @@ std::string without_crlf(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> write_font(const Font& font, const fs::path& folder) {
+std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder) {
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
 
@@ -217,9 +217,13 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder) 
   if (!font.features.empty() && !write_file(folder / "features.fea", without_crlf(font.features))) {
     return std::string("failed to write feature.fea file");
   }
-  if (auto failure = write_layers(font, folder)) return failure;
-  if (auto failure = write_store(folder, "data", font.data, true, "failed to write data file")) return failure;
-  if (auto failure = write_store(folder, "images", font.images, false, "failed to write image file")) return failure;
+  if (auto failure = write_layers(font, folder, shown_folder)) return failure;
+  if (auto failure = write_store(folder, shown_folder, "data", font.data, true, "failed to write data file")) {
+    return failure;
+  }
+  if (auto failure = write_store(folder, shown_folder, "images", font.images, false, "failed to write image file")) {
+    return failure;
+  }
   return std::nullopt;
 }
 

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "zarvel/ufo/plist.hpp"
+
+namespace zarvel::ufo {
+namespace {
+
+std::string document(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+
+TEST(PlistTest, EveryKindSurvivesWriteAndRead) {
+  const PlistValue value = PlistValue::dict({
+      {"string", PlistValue::string("a & b < c > d \"e\"")},
+      {"line ends", PlistValue::string("one\r\ntwo\rthree\n\ttab")},
+      {"blank", PlistValue::string("   ")},
+      {"empty", PlistValue::string("")},
+      {"non-ascii", PlistValue::string("Äé→😀")},
+      {"integer", PlistValue::integer(-9007199254740993)},
+      {"real", PlistValue::real(0.1)},
+      {"integral real", PlistValue::real(10.0)},
+      {"tiny real", PlistValue::real(1e-300)},
+      {"true", PlistValue::boolean(true)},
+      {"false", PlistValue::boolean(false)},
+      {"date", PlistValue::date("2021-05-06T07:08:09Z")},
+      {"data", PlistValue::bytes({0, 1, 2, 255, 254})},
+      {"no data", PlistValue::bytes({})},
+      {"array", PlistValue::array({PlistValue::integer(1), PlistValue::array({}), PlistValue::dict({})})},
+      {"nested", PlistValue::dict({{"inner", PlistValue::string("x")}})},
+  });
+  const auto written = write_plist(value);
+  ASSERT_TRUE(written);
+  const auto read = parse_plist(*written);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, value);
+  EXPECT_EQ(read->entries.front().key, "string") << "keys keep their order";
+}
+
+TEST(PlistTest, WritesOneTabPerLevel) {
+  const auto written = write_plist(PlistValue::dict({{"a", PlistValue::array({PlistValue::integer(1)})}}));
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->find("<dict>\n\t<key>a</key>\n\t<array>\n\t\t<integer>1</integer>\n\t</array>\n</dict>\n"),
+            std::string::npos)
+      << *written;
+}
+
+TEST(PlistTest, ReadsTheFormsOtherWritersUse) {
+  struct Case {
+    const char* body;
+    PlistValue expected;
+  };
+  const Case cases[] = {
+      {"<string><![CDATA[a < b]]></string>", PlistValue::string("a < b")},
+      {"<string>a&#13;b&amp;c</string>", PlistValue::string("a\rb&c")},
+      {"<integer> +42 </integer>", PlistValue::integer(42)},
+      {"<real>1e3</real>", PlistValue::real(1000)},
+      {"<real>5</real>", PlistValue::real(5)},
+      {"<data>\n  AAFi\n  aW5h\n</data>", PlistValue::bytes({0, 1, 'b', 'i', 'n', 'a'})},
+      {"<dict>\n  <!-- note -->\n  <key>k</key>\n  <true/>\n</dict>", PlistValue::dict({{"k", PlistValue::boolean(true)}})},
+      {"<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>",
+       PlistValue::dict({{"k", PlistValue::integer(2)}})},
+  };
+  for (const auto& c : cases) {
+    const auto read = parse_plist(document(c.body));
+    ASSERT_TRUE(read) << c.body;
+    EXPECT_EQ(*read, c.expected) << c.body;
+  }
+}
+
+TEST(PlistTest, RejectsMalformedDocuments) {
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "<array>";
+  for (int i = 0; i < 1000; ++i) deep += "</array>";
+  const std::string cases[] = {
+      "",
+      "not xml",
+      "<?xml version=\"1.0\"?><dict/>",  // no plist root
+      document(""),
+      document("<dict/><dict/>"),
+      document("<dict><key>a</key></dict>"),
+      document("<dict><string>a</string><string>b</string></dict>"),
+      document("<integer>1.5</integer>"),
+      document("<integer>99999999999999999999</integer>"),
+      document("<real>nan</real>"),
+      document("<real>inf</real>"),
+      document("<real></real>"),
+      document("<true>x</true>"),
+      document("<data>***</data>"),
+      document("<data>AAF</data>"),
+      document("<date></date>"),
+      document("<unknown/>"),
+      document("<string><b/></string>"),
+      document("<array>text</array>"),
+      document("<string>\xC3\x28</string>"),  // invalid UTF-8
+      document(deep),
+  };
+  for (const auto& c : cases) EXPECT_FALSE(parse_plist(c)) << c;
+}
+
+TEST(PlistTest, RefusesToWriteWhatXmlCannotCarry) {
+  const PlistValue cases[] = {
+      PlistValue::string(std::string("a\0b", 3)),
+      PlistValue::string("bell\x07"),
+      PlistValue::string("\xFF"),
+      PlistValue::real(std::numeric_limits<double>::quiet_NaN()),
+      PlistValue::real(std::numeric_limits<double>::infinity()),
+      PlistValue::dict({{"key\x01", PlistValue::string("")}}),
+  };
+  for (const auto& value : cases) EXPECT_FALSE(write_plist(value));
+}
+
+}  // namespace
+}  // namespace zarvel::ufo

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "test_support.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
+#include "zarvel/ufo/load_ufo.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
+
+namespace zarvel::ufo {
+namespace {
+
+using namespace testing;
+
+Font load(const fs::path& path) {
+  auto font = load_ufo(path);
+  EXPECT_TRUE(font) << font.error().display();
+  return font ? std::move(font).value() : Font{};
+}
+
+// Every file below `root` with its bytes, for comparing folders.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = read_text(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SaveUfoTest, LoadSaveLoadKeepsTheFont) {
+  for (const char* name : {"Rich.ufo", "Old2.ufo", "Old1.ufo"}) {
+    TempDir dir;
+    auto first = load(kFixtures / name);
+    ASSERT_TRUE(save_ufo(first, dir / name)) << name;
+    std::erase(first.features, '\r');  // written with line feeds only
+    EXPECT_EQ(load(dir / name), first) << name;
+  }
+}
+
+TEST(SaveUfoTest, WritesFormatThreeInTheWritersLayout) {
+  TempDir dir;
+  auto font = load(kFixtures / "Old2.ufo");
+  ASSERT_TRUE(save_ufo(font, dir / "Out.ufo"));
+  const auto meta = read_text(dir / "Out.ufo" / "metainfo.plist");
+  EXPECT_NE(meta.find("<dict>\n\t<key>creator</key>\n\t<string>org.zarvel.ufo</string>\n"
+                      "\t<key>formatVersion</key>\n\t<integer>3</integer>\n</dict>"),
+            std::string::npos)
+      << meta;
+  EXPECT_TRUE(fs::exists(dir / "Out.ufo" / "layercontents.plist"));
+  const auto glif = read_text(dir / "Out.ufo" / "glyphs" / "O_.glif");
+  EXPECT_NE(glif.find("<glyph name=\"O\" format=\"2\">\n\t<advance width=\"600\"/>\n"), std::string::npos) << glif;
+  EXPECT_NE(glif.find("\t<anchor x=\"300\" y=\"700\" name=\"top\"/>\n"), std::string::npos) << glif;
+}
+
+TEST(SaveUfoTest, FeatureFileIsWrittenWithLineFeedsOnlyAndOnlyWhenNotEmpty) {
+  TempDir dir;
+  auto font = load(kFixtures / "Old2.ufo");
+  font.features = "a;\r\nb;\r\rc;\n";
+  ASSERT_TRUE(save_ufo(font, dir / "Out.ufo"));
+  EXPECT_EQ(read_text(dir / "Out.ufo" / "features.fea"), "a;\nb;\r\rc;\n");
+
+  font.features.clear();
+  ASSERT_TRUE(save_ufo(font, dir / "Out.ufo"));
+  EXPECT_FALSE(fs::exists(dir / "Out.ufo" / "features.fea"));
+}
+
+TEST(SaveUfoTest, SavingOverAFolderKeepsFilesTheFontDoesNotDescribe) {
+  TempDir dir;
+  const auto ufo = dir / "Rich.ufo";
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+  write_text(ufo / "tool" / "deep" / "state.json", "{}");
+  write_text(ufo / "glyphs.gone" / "x.glif", "stale layer");  // not in layercontents
+  write_text(ufo / "glyphs" / "stale.glif", "not in contents.plist");
+  write_text(ufo / "data" / "removed.bin", "not in the font any more");
+  auto font = load(ufo);
+  font.data.erase("removed.bin");
+  ASSERT_TRUE(save_ufo(font, ufo));
+
+  EXPECT_EQ(read_text(ufo / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
+  EXPECT_EQ(read_text(ufo / ".tool-state"), "kept by another tool\n");
+  EXPECT_EQ(read_text(ufo / "tool" / "deep" / "state.json"), "{}");
+  EXPECT_FALSE(fs::exists(ufo / "glyphs.gone"));
+  EXPECT_FALSE(fs::exists(ufo / "glyphs" / "stale.glif"));
+  EXPECT_FALSE(fs::exists(ufo / "data" / "removed.bin"));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Rich.ufo"}) << "no work folders left behind";
+  std::erase(font.features, '\r');
+  EXPECT_EQ(load(ufo), font);
+}
+
+TEST(SaveUfoTest, CreatesMissingParentFolders) {
+  TempDir dir;
+  ASSERT_TRUE(save_ufo(load(kFixtures / "Old1.ufo"), dir / "a" / "b" / "Out.ufo"));
+  EXPECT_TRUE(load_ufo(dir / "a" / "b" / "Out.ufo"));
+}
+
+struct BadFont {
+  const char* what;
+  std::function<void(Font&)> spoil;
+  std::string message;  // "{ufo}" stands for the target folder
+};
+
+TEST(SaveUfoTest, AFailedSaveAnswersItsMessageAndLeavesTheFolderAsItWas) {
+  const BadFont cases[] = {
+      {"object libs in the font lib", [](Font& f) { f.lib.push_back({"public.objectLibs", PlistValue::dict({})}); },
+       "the lib key 'public.objectLibs' is managed by the UFO writer and must not be set by hand"},
+      {"object libs in a glyph lib",
+       [](Font& f) {
+         f.layers[1].glyphs.at("A").lib.push_back({"public.objectLibs", PlistValue::dict({})});
+       },
+       "the lib key 'public.objectLibs' is managed by the UFO writer and must not be set by hand"},
+      {"family name not a text", [](Font& f) { dict_set(f.font_info, "familyName", PlistValue::integer(1)); },
+       "font info contains invalid data: 'familyName' is not a string"},
+      {"guideline not a dictionary",
+       [](Font& f) { dict_set(f.font_info, "guidelines", PlistValue::array({PlistValue::integer(1)})); },
+       "font info contains invalid data: a guideline is not a dictionary"},
+      {"data path leaves the store", [](Font& f) { f.data["../escape.txt"] = {1}; },
+       "store entry '../escape.txt' is invalid"},
+      {"absolute data path", [](Font& f) { f.data["/etc/x"] = {1}; }, "store entry '/etc/x' is invalid"},
+      {"image in a subfolder", [](Font& f) { f.images["sub/x.png"] = {1}; }, "store entry 'sub/x.png' is invalid"},
+      {"unwritable glyph", [](Font& f) { f.layers[1].glyphs.at("A").note = std::string("\x01"); },
+       "failed to write layer 'public.background' to '{ufo}/glyphs.public.background'"},
+      {"unwritable lib value", [](Font& f) { f.lib.push_back({"bad", PlistValue::string("\x02")}); },
+       "failed to write lib.plist file"},
+      {"unwritable font info", [](Font& f) { dict_set(f.font_info, "note", PlistValue::string("\x03")); },
+       "failed to write fontinfo.plist file"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto ufo = dir / "Rich.ufo";
+    ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+    const auto before = snapshot(ufo);
+    auto font = load(ufo);
+    c.spoil(font);
+    const auto saved = save_ufo(font, ufo);
+    ASSERT_FALSE(saved) << c.what;
+    auto expected = c.message;
+    if (const auto at = expected.find("{ufo}"); at != std::string::npos) expected.replace(at, 5, ufo.string());
+    EXPECT_EQ(saved.error(), expected) << c.what;
+    EXPECT_EQ(snapshot(ufo), before) << c.what;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Rich.ufo"}) << c.what;
+  }
+}
+
+TEST(SaveUfoTest, TargetThatCannotBeCreatedIsReported) {
+  TempDir dir;
+  write_text(dir / "file", "x");
+  const auto saved = save_ufo(load(kFixtures / "Old1.ufo"), dir / "file" / "Out.ufo");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "failed to create target font directory");
+  EXPECT_EQ(read_text(dir / "file"), "x");
+}
+
+}  // namespace
+}  // namespace zarvel::ufo
