@@ -1,0 +1,49 @@
+// The shell bridge: the one global object through which the page reaches the native side.
+// Members are read afresh on every use; nothing is cached.
+import { FatalError } from "./fatal";
+
+export const BRIDGE_GLOBAL = "__ZARVEL__";
+
+export interface BoundFunction {
+  receiver: unknown;
+  fn: (...args: unknown[]) => unknown;
+}
+
+export function pageWindow(): Window | undefined {
+  return typeof window === "undefined" ? undefined : window;
+}
+
+function member(owner: unknown, key: string, where: string): unknown {
+  if (owner === null || owner === undefined) {
+    throw new FatalError(`cannot read "${key}" of ${where}: it is ${String(owner)}`);
+  }
+  return (owner as Record<string, unknown>)[key];
+}
+
+export function bridgeGlobal(win: Window): unknown {
+  return (win as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
+}
+
+// Reads bridge.<group>.<name> and checks it is a function; any failure is fatal.
+export function resolveBridge(win: Window, group: "core" | "event", name: string): BoundFunction {
+  const receiver = member(bridgeGlobal(win), group, `window.${BRIDGE_GLOBAL}`);
+  const fn = member(receiver, name, `window.${BRIDGE_GLOBAL}.${group}`);
+  if (typeof fn !== "function") {
+    throw new FatalError(`window.${BRIDGE_GLOBAL}.${group}.${name} is not a function`);
+  }
+  return { receiver, fn: fn as BoundFunction["fn"] };
+}
+
+export function call(bound: BoundFunction, ...args: unknown[]): unknown {
+  return bound.fn.apply(bound.receiver, args);
+}
+
+// Sends an event and forgets it: neither a throw nor a rejection concerns the sender.
+export function emitAndForget(emit: BoundFunction, name: string, payload: unknown): void {
+  try {
+    const answer = call(emit, name, payload);
+    if (answer instanceof Promise) answer.catch(() => {});
+  } catch {
+    // ignored on purpose
+  }
+}

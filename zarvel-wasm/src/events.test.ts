@@ -1,0 +1,198 @@
+import { createRoot, createSignal } from "solid-js";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import {
+  compile_and_preview,
+  COMPILE_COMPLETED,
+  COMPILE_REQUESTED,
+  EMPTY_PAYLOAD_TEXT,
+  FONT_LOADED,
+  listen_compile_requested,
+  listen_font_loaded,
+} from "./events";
+import { FatalError } from "./fatal";
+import type { FontInfo } from "./font_info";
+import { installFakeBridge, removeBridge } from "./test_bridge";
+
+const fontPayload = (overrides: Record<string, unknown> = {}) => ({
+  path: "/p/Sample.ufo",
+  familyname: "Sample",
+  stylename: "Bold",
+  glyphcount: 0,
+  glyphnames: [],
+  languagesystems: [],
+  features: [],
+  lookups: [],
+  feacontent: "languagesystem DFLT dflt;",
+  feaerror: null,
+  ...overrides,
+});
+
+function pageState() {
+  return createRoot(() => {
+    const [font_info, set_font_info] = createSignal<FontInfo | undefined>();
+    const [error_message, set_error_message] = createSignal<string | undefined>();
+    const [compiled_font, set_compiled_font] = createSignal<number[] | undefined>();
+    return { font_info, set_font_info, error_message, set_error_message, compiled_font, set_compiled_font };
+  });
+}
+
+beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  removeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("font-loaded", () => {
+  async function loaded() {
+    const bridge = installFakeBridge();
+    const state = pageState();
+    await listen_font_loaded(state);
+    return { bridge, state, deliver: (e: unknown) => bridge.deliver(FONT_LOADED, e) };
+  }
+
+  it("stores the record and shows the parse error text unchanged", async () => {
+    const { state, deliver } = await loaded();
+    deliver({ payload: fontPayload({ feaerror: "Parse error: line 1" }) });
+    expect(state.error_message()).toBe("Parse error: line 1");
+    expect(state.font_info()?.familyname).toBe("Sample");
+    expect(console.error).toHaveBeenCalledWith("FEA Error detected: Parse error: line 1");
+  });
+
+  it("keeps the old record when a payload does not decode", async () => {
+    const { state, deliver } = await loaded();
+    deliver({ payload: fontPayload() });
+    const { glyphnames: _, ...broken } = fontPayload({ familyname: "Other" });
+    deliver({ payload: broken });
+    expect(state.font_info()?.familyname).toBe("Sample");
+    expect(state.error_message()).toMatch(/^Frontend Deserialization Error: .*missing field `glyphnames`/);
+  });
+
+  it("treats a null payload as undecodable, an unreadable one as empty", async () => {
+    const { state, deliver } = await loaded();
+    deliver({ payload: null });
+    expect(state.error_message()).toMatch(/^Frontend Deserialization Error: /);
+    deliver(null);
+    expect(state.error_message()).toBe(EMPTY_PAYLOAD_TEXT);
+    expect(state.font_info()).toBeUndefined();
+  });
+
+  it("clears an earlier error with the next good load", async () => {
+    const { state, deliver } = await loaded();
+    deliver({ payload: fontPayload({ feaerror: "Parse error: x" }) });
+    deliver({ payload: fontPayload({ feacontent: undefined, feaerror: undefined }) });
+    expect(state.error_message()).toBeUndefined();
+    expect(state.font_info()?.feacontent).toBeNull();
+  });
+
+  it("shows an attach failure in the toast text", async () => {
+    const bridge = installFakeBridge();
+    bridge.listen = () => {
+      throw new Error("refused");
+    };
+    const state = pageState();
+    await listen_font_loaded(state);
+    expect(state.error_message()).toMatch(/font-loaded listener.*refused/);
+  });
+
+  it("stops with a fatal error that names a plain browser when the bridge is missing", async () => {
+    await expect(listen_font_loaded(pageState())).rejects.toThrow(/plain browser/);
+  });
+});
+
+describe("compile request", () => {
+  const fontBytes = [0, 1, 0, 0];
+
+  it("sends the loaded text, not later edits, and an empty text without a font", async () => {
+    const bridge = installFakeBridge(() => Promise.resolve({ fontBytes, features: [] }));
+    const state = pageState();
+    await compile_and_preview(state);
+    state.set_font_info(fontPayload() as FontInfo);
+    await compile_and_preview(state);
+    expect(bridge.invoked).toEqual([
+      ["compileandpreview", { featureTree: { features: "" } }],
+      ["compileandpreview", { featureTree: { features: "languagesystem DFLT dflt;" } }],
+    ]);
+  });
+
+  it("stores the bytes before passing on the same result object", async () => {
+    const result = { features: [{ enabled: true, table: "GSUB", tag: "liga" }], fontBytes };
+    const bridge = installFakeBridge(() => Promise.resolve(result));
+    const state = pageState();
+    let bytesAtEmit: number[] | undefined;
+    bridge.onEmit = () => (bytesAtEmit = state.compiled_font());
+    await compile_and_preview(state);
+    expect(bytesAtEmit).toEqual(fontBytes);
+    expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
+    expect(bridge.emitted[0][1]).toBe(result);
+  });
+
+  it.each([
+    ["a value above 255", { fontBytes: [1, 256] }],
+    ["no fontBytes", { features: [] }],
+    ["null", null],
+  ])("keeps the old font when the result holds %s, and still completes", async (_, result) => {
+    const bridge = installFakeBridge(() => Promise.resolve(result));
+    const state = pageState();
+    state.set_compiled_font([9]);
+    await compile_and_preview(state);
+    expect(state.compiled_font()).toEqual([9]);
+    expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
+  });
+
+  it.each([
+    ["rejects", () => Promise.reject("No UFO"), 'Compilation Error: JsValue("No UFO")'],
+    [
+      "throws",
+      () => {
+        throw new TypeError("gone");
+      },
+      "Invoke Failed: JsValue(TypeError: gone",
+    ],
+  ])("sends one failure text when the command %s", async (_, answer, text) => {
+    const bridge = installFakeBridge(answer);
+    const state = pageState();
+    state.set_compiled_font([9]);
+    state.set_error_message(undefined);
+    await compile_and_preview(state);
+    expect(bridge.emitted).toHaveLength(1);
+    expect(bridge.emitted[0][0]).toBe(COMPILE_COMPLETED);
+    expect(String(bridge.emitted[0][1]).startsWith(text)).toBe(true);
+    expect(state.compiled_font()).toEqual([9]);
+    expect(state.error_message()).toBeUndefined();
+  });
+
+  it("stops without an event when the command answers no promise", async () => {
+    const bridge = installFakeBridge(() => ({ fontBytes }));
+    await expect(compile_and_preview(pageState())).rejects.toBeInstanceOf(FatalError);
+    expect(bridge.emitted).toEqual([]);
+  });
+
+  it("lets the last answer win when two requests overlap", async () => {
+    const answers: ((v: unknown) => void)[] = [];
+    const bridge = installFakeBridge(() => new Promise((resolve) => answers.push(resolve)));
+    const state = pageState();
+    await listen_compile_requested(state, () => {});
+    bridge.deliver(COMPILE_REQUESTED, {});
+    bridge.deliver(COMPILE_REQUESTED, {});
+    answers[1]({ fontBytes: [2] });
+    answers[0]({ fontBytes: [1] });
+    await vi.waitFor(() => expect(bridge.emitted).toHaveLength(2));
+    expect(state.compiled_font()).toEqual([1]);
+    expect(console.log).toHaveBeenCalledWith("COMPILE-PREVIEW REQUESTED!");
+  });
+
+  it("ignores an emit that throws", async () => {
+    installFakeBridge(() => Promise.resolve({ fontBytes }));
+    const bridge = (window as unknown as { __ZARVEL__: { event: { emit: unknown } } }).__ZARVEL__;
+    bridge.event.emit = () => {
+      throw new Error("closed");
+    };
+    const state = pageState();
+    await expect(compile_and_preview(state)).resolves.toBeUndefined();
+    expect(state.compiled_font()).toEqual(fontBytes);
+  });
+});

@@ -1,0 +1,47 @@
+// A stand-in for the shell bridge in unit tests: records calls and delivers events by hand.
+import { BRIDGE_GLOBAL } from "./bridge";
+
+export interface FakeBridge {
+  invoke: (cmd: string, args: unknown) => unknown;
+  listen: (event: string, handler: (e: unknown) => void) => unknown;
+  emitted: [string, unknown][];
+  invoked: [string, unknown][];
+  deliver(event: string, eventObject: unknown): void;
+  onEmit?: (event: string, payload: unknown) => void;
+}
+
+export function installFakeBridge(answer: (cmd: string, args: unknown) => unknown = () => Promise.resolve(null)) {
+  const handlers = new Map<string, ((e: unknown) => void)[]>();
+  const fake: FakeBridge = {
+    emitted: [],
+    invoked: [],
+    invoke: (cmd, args) => {
+      fake.invoked.push([cmd, args]);
+      return answer(cmd, args);
+    },
+    listen: (event, handler) => {
+      handlers.set(event, [...(handlers.get(event) ?? []), handler]);
+      return Promise.resolve(() => {});
+    },
+    deliver: (event, eventObject) => {
+      for (const h of handlers.get(event) ?? []) h(eventObject);
+    },
+  };
+  const bridge = {
+    core: { invoke: (cmd: string, args: unknown) => fake.invoke(cmd, args) },
+    event: {
+      listen: (event: string, handler: (e: unknown) => void) => fake.listen(event, handler),
+      emit: (event: string, payload: unknown) => {
+        fake.onEmit?.(event, payload);
+        fake.emitted.push([event, payload]);
+        return Promise.resolve();
+      },
+    },
+  };
+  (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] = bridge;
+  return fake;
+}
+
+export function removeBridge(): void {
+  delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
+}
