@@ -21,15 +21,6 @@ TextResult save_ufo_as(AppHandle&, std::optional<std::string>, std::optional<std
 // --- save_and_reload ---
 TextResult save_and_reload(AppHandle&) { return Err(not_available("save_and_reload")); }
 
-// --- compileandpreview ---
-JsonResult compileandpreview(AppHandle&, const nlohmann::json&) { return Err(not_available("compileandpreview")); }
-
-// --- export_ttf ---
-TextResult export_ttf(AppHandle&) { return Err(not_available("export_ttf")); }
-
-// --- export_otf ---
-JsonResult export_otf(AppHandle&, const std::string&, const nlohmann::json&) { return Err(not_available("export_otf")); }
-
 // --- highlight_fea ---
 JsonResult highlight_fea(const std::string&) { return Err(not_available("highlight_fea")); }
 

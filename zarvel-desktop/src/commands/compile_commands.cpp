@@ -1,0 +1,60 @@
+// compileandpreview, export_ttf and export_otf: the commands that deal with the compiled font.
+#include <string>
+#include <utility>
+
+#include "commands.hpp"
+#include "compile_font.hpp"
+#include "font_features.hpp"
+#include "preview_result.hpp"
+#include "whole_file.hpp"
+#include "zarvel/core/os_error.hpp"
+
+namespace zarvel::app {
+namespace {
+
+struct Project {
+  std::string ufo_path;
+  std::string fea_content;
+};
+
+// Copies what the compile needs and lets go of the lock before anything waits.
+Result<Project, std::string> read_project(AppHandle& app) {
+  auto guard = app.state().lock();
+  if (!guard) return Err(std::string("Lock fail"));
+  const BackendState& state = **guard;
+  if (!state.ufo_path) return Err(std::string("No UFO"));
+  return Project{*state.ufo_path, state.fea_content.value_or(std::string())};
+}
+
+}  // namespace
+
+JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tree*/) {
+  auto project = read_project(app);
+  if (!project) return Err(std::move(project.error()));
+  auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
+  if (!font) return Err(std::move(font.error()));
+  std::string result = compile::preview_result_json(*font, compile::collect_feature_entries(*font));
+  // The page hears about the result before it gets the answer.
+  if (app.has_main_window()) app.emit_to_main("compile-preview-completed", result);
+  return JsonText{std::move(result)};
+}
+
+TextResult export_ttf(AppHandle& app) {
+  auto project = read_project(app);
+  if (!project) return Err(std::move(project.error()));
+  auto target = app.pick_save_file(SaveDialogOptions{"Export TTF", FileFilter{"TTF", {"ttf"}}});
+  if (!target) return Err(std::string("No path"));
+  std::string target_text = target->string();
+  auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
+  if (!font) return Err(std::move(font.error()));
+  std::string_view bytes(reinterpret_cast<const char*>(font->data()), font->size());
+  if (auto error = compile::write_whole_file(*target, bytes)) return Err(os_error_text(error));
+  return "Exported to " + target_text;
+}
+
+JsonResult export_otf(AppHandle& app, const std::string& /*output_path*/, const nlohmann::json& /*feature_tree*/) {
+  app.show_message(MessageKind::Info, "Not Available", "OTF export is not yet implemented.");
+  return Err(std::string("OTF export not implemented"));
+}
+
+}  // namespace zarvel::app

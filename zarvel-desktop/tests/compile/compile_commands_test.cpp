@@ -1,0 +1,176 @@
+// compileandpreview, export_ttf and export_otf on the real stand-in compiler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands.hpp"
+#include "fake_app.hpp"
+#include "spawn_process.hpp"
+#include "test_paths.hpp"
+
+namespace fs = std::filesystem;
+using zarvel::testing::FakeApp;
+using zarvel::testing::read_text;
+using zarvel::testing::ScratchDir;
+using zarvel::testing::write_text;
+
+namespace {
+
+using Entries = std::set<std::pair<std::string, std::string>>;
+
+class CompileCommands : public ::testing::Test {
+ protected:
+  void open_project(const fs::path& ufo, std::optional<std::string> features) {
+    auto guard = app_.state().lock();
+    (*guard)->ufo_path = ufo.string();
+    (*guard)->fea_content = std::move(features);
+  }
+
+  ScratchDir work_;
+  FakeApp app_{zarvel::testing::fontc_dir()};
+};
+
+Entries entries_of(const nlohmann::json& result) {
+  Entries entries;
+  for (const auto& f : result.at("features")) {
+    EXPECT_EQ(f.at("enabled"), true);
+    entries.insert({f.at("tag").get<std::string>(), f.at("table").get<std::string>()});
+  }
+  return entries;
+}
+
+TEST_F(CompileCommands, CompileAndPreviewAnswersAndSendsTheResult) {
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);  // no stored text: the UFO's own file
+  auto answer = zarvel::app::compileandpreview(app_, nlohmann::json::object());
+  ASSERT_TRUE(answer.ok()) << answer.error();
+
+  // Members in ascending key order, inside each feature too.
+  const std::string& text = answer->text;
+  EXPECT_EQ(text.rfind(R"({"features":[{"enabled":true,"table":"G)", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find(R"(],"fontBytes":[0,1,0,0,)"), std::string::npos);
+  auto result = nlohmann::json::parse(text);
+  EXPECT_EQ(entries_of(result), (Entries{{"liga", "GSUB"}, {"kern", "GPOS"}}));
+  ASSERT_GT(result.at("fontBytes").size(), 12u);
+  for (const auto& b : result.at("fontBytes")) ASSERT_TRUE(b.is_number_unsigned() && b.get<unsigned>() <= 255u);
+
+  ASSERT_EQ(app_.events.size(), 1u);
+  EXPECT_EQ(app_.events[0].name, "compile-preview-completed");
+  EXPECT_EQ(app_.events[0].payload, text);
+}
+
+TEST_F(CompileCommands, CompileAndPreviewUsesTheStoredTextNotTheArgument) {
+  open_project(zarvel::testing::tiny_ufo(), "feature ss03 {\n  sub i by f_i;\n} ss03;\n");
+  auto answer = zarvel::app::compileandpreview(app_, nlohmann::json{{"features", {"liga"}}});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(entries_of(nlohmann::json::parse(answer->text)), (Entries{{"ss03", "GSUB"}}));
+}
+
+TEST_F(CompileCommands, FontWithoutLayoutTablesHasNoFeaturesButIsStillSent) {
+  fs::copy(zarvel::testing::tiny_ufo(), work_ / "plain.ufo", fs::copy_options::recursive);
+  fs::remove(work_ / "plain.ufo/features.fea");
+  open_project(work_ / "plain.ufo", "");
+  auto answer = zarvel::app::compileandpreview(app_, nullptr);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->text.rfind(R"({"features":[],"fontBytes":[)", 0), 0u);
+  EXPECT_EQ(app_.events.size(), 1u);
+}
+
+TEST_F(CompileCommands, CompileAndPreviewWithoutWindowStillAnswers) {
+  app_.window = false;
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  EXPECT_TRUE(zarvel::app::compileandpreview(app_, nullptr).ok());
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(CompileCommands, FailedCompileAnswersTheMessagesAndSendsNothing) {
+  open_project(zarvel::testing::tiny_ufo(), "feature liga {\n    sub f x by f_i;\n} liga;\n");
+  auto answer = zarvel::app::compileandpreview(app_, nullptr);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_NE(answer.error().find("features.fea:2:11: The following glyph names are referenced"), std::string::npos)
+      << answer.error();
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(CompileCommands, ProjectStateProblemsAnswerBeforeAnythingRuns) {
+  // Nothing open yet.
+  EXPECT_EQ(zarvel::app::compileandpreview(app_, nullptr).error(), "No UFO");
+  EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "No UFO");
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  app_.state().poison_for_testing();
+  EXPECT_EQ(zarvel::app::compileandpreview(app_, nullptr).error(), "Lock fail");
+  EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "Lock fail");
+  EXPECT_TRUE(app_.events.empty());
+  EXPECT_TRUE(app_.save_dialogs.empty());
+  EXPECT_TRUE(app_.commands.empty());
+}
+
+TEST_F(CompileCommands, ExportTtfWritesAFontThatHarfBuzzShapesWithItsFeatures) {
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  fs::path target = work_ / "out.ttf";
+  app_.save_answer = target;
+  auto answer = zarvel::app::export_ttf(app_);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(*answer, "Exported to " + target.string());
+
+  ASSERT_EQ(app_.save_dialogs.size(), 1u);
+  EXPECT_EQ(app_.save_dialogs[0].title, "Export TTF");
+  ASSERT_TRUE(app_.save_dialogs[0].filter.has_value());
+  EXPECT_EQ(app_.save_dialogs[0].filter->name, "TTF");
+  EXPECT_EQ(app_.save_dialogs[0].filter->extensions, std::vector<std::string>{"ttf"});
+
+  // liga joins f and i; kern pulls V towards A (A's advance 600 becomes 520).
+  auto shaped = zarvel::testing::spawn_and_collect({"/usr/bin/hb-shape", {target.string(), "fiAV"}, {}, {}});
+  ASSERT_TRUE(shaped.ok()) << shaped.error();
+  EXPECT_EQ(shaped->stdout_bytes, "[f_i=0+520|A=2+520|V=3+600]\n");
+  auto plain = zarvel::testing::spawn_and_collect(
+      {"/usr/bin/hb-shape", {"--features=-liga,-kern", target.string(), "fiAV"}, {}, {}});
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  EXPECT_EQ(plain->stdout_bytes, "[f=0+300|i=1+250|A=2+600|V=3+600]\n");
+}
+
+TEST_F(CompileCommands, ExportTtfCancelledCompilesNothing) {
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "No path");
+  EXPECT_EQ(app_.save_dialogs.size(), 1u);
+  EXPECT_TRUE(app_.commands.empty());
+}
+
+TEST_F(CompileCommands, ExportTtfWithFailingCompileLeavesTheTargetAlone) {
+  open_project(zarvel::testing::tiny_ufo(), "feature liga {\n    sub f i by ;\n} liga;\n");
+  fs::path existing = work_ / "keep.ttf";
+  write_text(existing, "old content");
+  fs::path fresh = work_ / "fresh.ttf";
+  for (const auto& target : {existing, fresh}) {
+    app_.save_answer = target;
+    auto answer = zarvel::app::export_ttf(app_);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_NE(answer.error().find("features.fea:2:16: Expected \"by\""), std::string::npos) << answer.error();
+  }
+  EXPECT_EQ(read_text(existing), "old content");
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(CompileCommands, ExportTtfAnswersTheBareWriteError) {
+  open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  app_.save_answer = work_ / "missing-folder/out.ttf";
+  EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(CompileCommands, ExportOtfOnlyTellsTheUser) {
+  app_.state().poison_for_testing();  // the project state is not consulted
+  auto answer = zarvel::app::export_otf(app_, "/tmp/x.otf", nlohmann::json::array());
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "OTF export not implemented");
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].title, "Not Available");
+  EXPECT_EQ(app_.messages[0].text, "OTF export is not yet implemented.");
+  EXPECT_TRUE(app_.commands.empty());
+}
+
+}  // namespace
