@@ -1,0 +1,211 @@
+// The page side of the shell: requests from the bridge script, grant checks, replies and events.
+#include <glib.h>
+
+#include <cstdio>
+
+#include "shell_impl.hpp"
+
+namespace zarvel::shell {
+namespace {
+
+constexpr const char* kChannel = "zarvel";
+
+// Keeps what a later reply needs alive until it is sent.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+};
+
+std::string envelope(bool ok, const std::string& json) {
+  return ok ? "{\"ok\":true,\"value\":" + json + "}" : "{\"ok\":false,\"error\":" + json + "}";
+}
+
+std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* impl = static_cast<Shell::Impl*>(data);
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  // Replies may come from any thread; they are sent on the main thread, in order.
+  Responder respond = [pending](bool ok, std::string json) {
+    post_to_main([pending, text = envelope(ok, json)] {
+      JSCValue* answer = jsc_value_new_string(pending->context, text.c_str());
+      webkit_script_message_reply_return_value(pending->reply, answer);
+      g_object_unref(answer);
+    });
+  };
+  if (!jsc_value_is_string(value)) {
+    respond(false, json_text("malformed request"));
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(value);
+  impl->handle_message(text, std::move(respond));
+  g_free(text);
+  return TRUE;
+}
+
+std::optional<std::vector<std::uint8_t>> decode_base64(const std::string& text) {
+  gsize size = 0;
+  guchar* data = g_base64_decode(text.c_str(), &size);
+  if (data == nullptr) return std::nullopt;
+  std::vector<std::uint8_t> out(data, data + size);
+  g_free(data);
+  return out;
+}
+
+std::string string_arg(const nlohmann::json& args, const char* key) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+DialogKind dialog_kind(const nlohmann::json& args) {
+  const std::string kind = string_arg(args, "kind");
+  if (kind == "warning") return DialogKind::Warning;
+  if (kind == "error") return DialogKind::Error;
+  return DialogKind::Info;
+}
+
+nlohmann::json path_or_null(const std::optional<std::filesystem::path>& path) {
+  return path ? nlohmann::json(path->string()) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
+  const std::string& source = settings.bridge_script.empty() ? default_bridge_script() : settings.bridge_script;
+  // Only our own pages get the bridge.
+  std::vector<std::string> patterns;
+  for (const auto& origin : settings.local_origins) patterns.push_back(origin + "/*");
+  std::vector<const gchar*> allow;
+  for (const auto& p : patterns) allow.push_back(p.c_str());
+  allow.push_back(nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel, nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::zarvel", G_CALLBACK(on_message), this);
+}
+
+bool Shell::Impl::page_is_local() const {
+  if (web_view == nullptr) return false;
+  const char* uri = webkit_web_view_get_uri(web_view);
+  if (uri == nullptr) return false;
+  const std::string_view u(uri);
+  for (const auto& origin : settings.local_origins) {
+    if (u.size() > origin.size() && u.starts_with(origin) && u[origin.size()] == '/') return true;
+  }
+  return false;
+}
+
+void Shell::Impl::handle_message(const std::string& text, Responder respond) {
+  nlohmann::json request = nlohmann::json::parse(text, nullptr, false);
+  if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    respond(false, json_text("malformed request"));
+    return;
+  }
+  const std::string command = request["cmd"].get<std::string>();
+  Payload payload;
+  nlohmann::json args = nlohmann::json::object();
+  if (request.contains("bytes")) {
+    auto bytes = request["bytes"].is_string() ? decode_base64(request["bytes"].get<std::string>()) : std::nullopt;
+    if (!bytes) {
+      respond(false, json_text("malformed request"));
+      return;
+    }
+    payload = std::move(*bytes);
+  } else {
+    if (request.contains("args")) args = request["args"];
+    payload = args;
+  }
+
+  CallOrigin origin{page_is_local(), settings.window.label, settings.window.label};
+  if (auto refusal = check_grant(settings.grants, command, origin, args)) {
+    respond(false, json_text(*refusal));
+    return;
+  }
+  if (command.starts_with("plugin:")) {
+    if (!handle_shell_command(command, args, respond)) respond(false, json_text("Command " + command + " not found"));
+    return;
+  }
+  if (!command_handler || !command_handler(Invocation{command, std::move(payload), respond})) {
+    respond(false, json_text("Command " + command + " not found"));
+  }
+}
+
+bool Shell::Impl::handle_shell_command(const std::string& command, const nlohmann::json& args, const Responder& respond) {
+  if (command == "plugin:event|listen" || command == "plugin:event|unlisten") {
+    // Listeners live in the page; the call only has to pass the grants.
+    respond(true, "null");
+    return true;
+  }
+  if (command == "plugin:event|emit" || command == "plugin:event|emit_to") {
+    const std::string event = string_arg(args, "event");
+    if (event.empty()) {
+      respond(false, json_text("an event needs a name"));
+      return true;
+    }
+    const std::string target = string_arg(args, "target");
+    if (target.empty() || target == settings.window.label) {
+      deliver_event(event, json_text(args.contains("payload") ? args["payload"] : nlohmann::json(nullptr)));
+    }
+    respond(true, "null");
+    return true;
+  }
+  if (!command.starts_with("plugin:dialog|")) return false;
+  const std::string title = string_arg(args, "title");
+  const std::string message = string_arg(args, "message");
+  const DialogKind kind = dialog_kind(args);
+  auto* shell_impl = this;
+  auto ask_main = [shell_impl](auto show) {
+    // Dialogs are answered on the main thread; nothing here waits.
+    post_to_main([shell_impl, show] { show(shell_impl); });
+  };
+  if (command == "plugin:dialog|message") {
+    ask_main([=](Impl* impl) { impl->show_message_dialog(kind, title, message, 0, [respond](bool) { respond(true, "null"); }); });
+  } else if (command == "plugin:dialog|ask" || command == "plugin:dialog|confirm") {
+    const int buttons = command == "plugin:dialog|ask" ? 1 : 2;
+    ask_main([=](Impl* impl) {
+      impl->show_message_dialog(kind, title, message, buttons, [respond](bool yes) { respond(true, yes ? "true" : "false"); });
+    });
+  } else if (command == "plugin:dialog|open") {
+    const bool directory = args.value("directory", false);
+    ask_main([=](Impl* impl) {
+      impl->show_choose_dialog(directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, title,
+                               std::nullopt, [respond](auto path) { respond(true, json_text(path_or_null(path))); });
+    });
+  } else if (command == "plugin:dialog|save") {
+    std::optional<FileFilterSpec> filter;
+    if (auto it = args.find("filters"); it != args.end() && it->is_array() && !it->empty() && (*it)[0].is_object()) {
+      const auto& first = (*it)[0];
+      FileFilterSpec spec{string_arg(first, "name"), {}};
+      if (auto ext = first.find("extensions"); ext != first.end() && ext->is_array()) {
+        for (const auto& e : *ext) {
+          if (e.is_string()) spec.extensions.push_back(e.get<std::string>());
+        }
+      }
+      filter = spec;
+    }
+    ask_main([=](Impl* impl) {
+      impl->show_choose_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, title, filter,
+                               [respond](auto path) { respond(true, json_text(path_or_null(path))); });
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Shell::Impl::deliver_event(const std::string& event, const std::string& json_payload) {
+  if (web_view == nullptr) return;
+  const std::string script =
+      "window.__ZARVEL__ && window.__ZARVEL__.__deliver(" + json_text(event) + "," + json_payload + ");";
+  webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace zarvel::shell

@@ -1,0 +1,48 @@
+// Serves app://localhost/<path> from the asset table.
+#include <libsoup/soup.h>
+
+#include <cstdio>
+
+#include "shell_impl.hpp"
+
+namespace zarvel::shell {
+namespace {
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type) {
+  const auto size = static_cast<gint64>(body.size());
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  const std::string content_type(type);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // Streaming compilation of the WebAssembly module looks at the real response header.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+}  // namespace
+
+void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string key = asset_key_for_path(raw_path != nullptr ? raw_path : "/");
+  std::optional<std::string> body;
+  if (settings.assets != nullptr) body = settings.assets->get(key);
+  if (!body) {
+    std::fprintf(stderr, "❌ Page asset not found: %s\n", key.c_str());
+    respond(request, 404, "Not Found", "not found", "text/plain");
+    return;
+  }
+  const auto type = content_type_for(key, *body);
+  respond(request, 200, "OK", std::move(*body), type);
+}
+
+}  // namespace zarvel::shell

@@ -1,0 +1,67 @@
+#pragma once
+// Internals of Shell shared by its source files. Everything here runs on the main thread unless
+// a comment says otherwise.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "zarvel/shell/shell.hpp"
+
+namespace zarvel::shell {
+
+// Runs `fn` on the main loop (always queued, also when called from the main thread).
+void post_to_main(std::function<void()> fn);
+
+struct Shell::Impl {
+  explicit Impl(ShellSettings s) : settings(std::move(s)) {}
+
+  ShellSettings settings;
+  CommandHandler command_handler;
+  std::function<void(WindowEvent&)> window_event_handler;
+  std::function<void(const std::string&)> menu_event_handler;
+  TaskPool pool;
+
+  GtkWidget* window = nullptr;
+  GtkWidget* layout = nullptr;  // vertical box: menu bar, web view
+  GtkWidget* menu_bar = nullptr;
+  GtkAccelGroup* accel_group = nullptr;
+  WebKitWebView* web_view = nullptr;
+  bool automation_view_taken = false;
+
+  std::atomic<bool> window_alive{false};
+  std::atomic<bool> loop_running{false};
+  std::atomic<bool> loop_ended{false};
+  int exit_code = 0;
+
+  // Menu widgets by identifier; each is owned (ref-sunk) until appended.
+  std::map<std::string, GtkWidget*> menu_widgets;
+  std::set<std::string> menu_bars;
+  std::set<std::string> menus;
+  std::set<std::string> attached;
+  unsigned next_menu_id = 1;
+
+  // bridge.cpp
+  void install_bridge(WebKitUserContentManager* manager);
+  bool page_is_local() const;
+  void handle_message(const std::string& text, Responder respond);
+  bool handle_shell_command(const std::string& command, const nlohmann::json& args, const Responder& respond);
+  void deliver_event(const std::string& event, const std::string& json_payload);
+
+  // scheme.cpp
+  void serve_asset(WebKitURISchemeRequest* request);
+
+  // dialogs.cpp (main thread; `done` receives the answer)
+  void show_choose_dialog(GtkFileChooserAction action, const std::string& title, const std::optional<FileFilterSpec>& filter,
+                          std::function<void(std::optional<std::filesystem::path>)> done);
+  void show_message_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
+                           std::function<void(bool)> done);
+
+  void end_loop(int code);
+};
+
+}  // namespace zarvel::shell

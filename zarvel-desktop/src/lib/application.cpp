@@ -1,0 +1,51 @@
+#include "application.hpp"
+
+#include "zarvel/shell/process_runner.hpp"
+
+namespace zarvel::app {
+namespace {
+
+shell::DialogKind dialog_kind(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Warning: return shell::DialogKind::Warning;
+    case MessageKind::Error: return shell::DialogKind::Error;
+    case MessageKind::Info: break;
+  }
+  return shell::DialogKind::Info;
+}
+
+}  // namespace
+
+bool Application::emit_to_main(std::string_view event, std::string_view json_payload) {
+  return shell_.emit(event, json_payload);
+}
+
+std::optional<std::filesystem::path> Application::pick_folder() { return shell_.pick_folder(""); }
+
+std::optional<std::filesystem::path> Application::pick_save_file(const SaveDialogOptions& options) {
+  std::optional<shell::FileFilterSpec> filter;
+  if (options.filter) filter = shell::FileFilterSpec{options.filter->name, options.filter->extensions};
+  return shell_.pick_save_file(options.title, filter);
+}
+
+bool Application::ask_yes_no(MessageKind kind, const std::string& title, const std::string& text) {
+  return shell_.ask(dialog_kind(kind), title, text, shell::DialogButtons::YesNo);
+}
+
+void Application::show_message(MessageKind kind, const std::string& title, const std::string& text) {
+  shell_.show_message(dialog_kind(kind), title, text);
+}
+
+Result<std::filesystem::path, std::string> Application::sidecar_path(const std::string& name) {
+  auto dir = shell::executable_dir();
+  if (!dir) return Err(dir.error());
+  return dir.value() / name;
+}
+
+Result<ProcessOutput, std::string> Application::run_process(const ProcessCommand& command) {
+  auto result = shell::run_process({command.program, command.args, command.env, command.working_dir});
+  if (!result) return Err(result.error());
+  return ProcessOutput{result->exit_code, std::move(result->stdout_bytes), std::move(result->stderr_bytes)};
+}
+
+}  // namespace zarvel::app

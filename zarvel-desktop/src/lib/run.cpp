@@ -1,0 +1,134 @@
+#include "run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "application.hpp"
+#include "dispatch.hpp"
+#include "menus.hpp"
+#include "window_events.hpp"
+#include "zarvel/config/app_context.hpp"
+#include "zarvel/shell/shell.hpp"
+
+namespace zarvel::app {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr int kFatalExit = 101;
+
+[[noreturn]] void leave(int code) {
+  std::fflush(nullptr);
+  // Worker tasks may still be running; skip static destructors they could be using.
+  std::_Exit(code);
+}
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  leave(kFatalExit);
+}
+
+struct ContextJob {
+  std::optional<config::AppContext> context;
+  std::string failure;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = config::build_app_context();
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown error";
+  }
+  return nullptr;
+}
+
+config::AppContext build_context_on_own_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "❌ Failed to build the generated application context: %s\n", job.failure.c_str());
+    leave(kFatalExit);
+  }
+  return std::move(*job.context);
+}
+
+// A normal start never allows automation: it needs both the address that WebKitWebDriver gives the
+// browser it launches and an explicit opt-in.
+bool automation_requested() {
+  const char* e2e = std::getenv("ZARVEL_E2E");
+  const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  return e2e != nullptr && std::strcmp(e2e, "1") == 0 && inspector != nullptr && inspector[0] != '\0';
+}
+
+class PoolExecutor : public TaskExecutor {
+ public:
+  explicit PoolExecutor(shell::TaskPool& pool) : pool_(pool) {}
+  void spawn(std::function<void()> task) override { pool_.spawn(std::move(task)); }
+
+ private:
+  shell::TaskPool& pool_;
+};
+
+}  // namespace
+
+void run() {
+  // Set for the whole process before anything is created, so the web engine and every child inherit them.
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+
+  StateLock state;
+  const config::AppContext context = build_context_on_own_thread();
+
+  shell::ShellSettings settings;
+  const auto& window = context.config.windows.front();
+  settings.window.label = window.label;
+  settings.window.title = window.title;
+  settings.window.width = static_cast<int>(window.width);
+  settings.window.height = static_cast<int>(window.height);
+  settings.window.url = config::window_start_url(context);
+  settings.window.icon_rgba = context.default_window_icon;
+  settings.assets = context.assets;
+  settings.grants = context.grants;
+  if (!context.bridge_scripts.empty()) settings.bridge_script = context.bridge_scripts.front();
+  settings.local_origins = config::local_origins(context);
+  settings.product_name = context.config.product_name;
+  settings.version = context.config.version;
+  settings.automation = automation_requested();
+
+  shell::Shell shell(std::move(settings));
+  Application app(shell, state);
+  PoolExecutor executor(shell.pool());
+  CommandDispatcher dispatcher(app, executor);
+
+  shell.on_window_event([&app](shell::WindowEvent& event) { handle_window_event(app, event); });
+  shell.on_command([&dispatcher](shell::Invocation invocation) {
+    CommandPayload payload;
+    if (auto* json = std::get_if<nlohmann::json>(&invocation.payload)) {
+      payload = std::move(*json);
+    } else {
+      payload = BytesPayload{std::move(std::get<std::vector<std::uint8_t>>(invocation.payload))};
+    }
+    return dispatcher.dispatch_command({std::move(invocation.command), std::move(payload), std::move(invocation.respond)});
+  });
+  const int code = shell.run([&app](shell::Shell&) { return setup_menus(app); });
+  leave(code);
+}
+
+}  // namespace zarvel::app
