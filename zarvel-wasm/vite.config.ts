@@ -14,12 +14,15 @@ function devPage(): Plugin {
   return {
     name: "zarvel-dev-page",
     apply: "serve",
-    transformIndexHtml(html) {
-      return html
-        .replaceAll("{{glue}}", "/src/glue.ts")
-        .replaceAll("{{module}}", `/@fs${coreDir}/zarvel_core.wasm`)
-        .replaceAll("{{stylesheet}}", "/src/style.css")
-        .replace(/ integrity="\{\{[a-z_]+\}\}"/g, "");
+    transformIndexHtml: {
+      // Before Vite's own processing, which resolves the inline script's import.
+      order: "pre",
+      handler: (html) =>
+        html
+          .replaceAll("{{glue}}", "/src/glue.ts")
+          .replaceAll("{{module}}", `/@fs${coreDir}/zarvel_core.wasm`)
+          .replaceAll("{{stylesheet}}", "/src/style.css")
+          .replace(/ integrity="\{\{[a-z_]+\}\}"/g, ""),
     },
   };
 }

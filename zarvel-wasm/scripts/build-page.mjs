@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Builds the page's five files: the core's WebAssembly module (Emscripten), the script module
 // and stylesheet (Vite), then names them by content hash and writes index.html with integrity
-// values. Usage: node scripts/build-page.mjs [--work DIR] [--out DIR] [--werror]
+// values. Usage: node scripts/build-page.mjs [--work DIR] [--out DIR] [--werror] [--core-only]
+// --core-only stops after the WebAssembly module, which is all the development server needs.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
@@ -28,6 +29,7 @@ const coreDir = join(work, "core");
 run("emcmake", ["cmake", "-S", join(here, "core-binding"), "-B", coreDir, "-G", "Ninja",
   "-DCMAKE_BUILD_TYPE=Release", `-DZARVEL_WERROR=${werror}`, ...extraCoreArgs()], emEnv);
 run("cmake", ["--build", coreDir], emEnv);
+if (args.includes("--core-only")) process.exit(0);
 
 const viteOut = join(work, "vite");
 run(process.execPath, [join(here, "node_modules/vite/bin/vite.js"), "build", "--logLevel", "warn"], {
