@@ -1,0 +1,152 @@
+// One compile through compileandpreview on the sample UFO and on a 1,000-glyph UFO, with the
+// compiler's own time reported apart from the program's overhead (temporary copy, process
+// start, reading the font, feature listing, JSON, event). The parts are also timed alone.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "compile_font.hpp"
+#include "fake_app.hpp"
+#include "font_features.hpp"
+#include "preview_result.hpp"
+#include "synthetic_ufo.hpp"
+#include "temp_dir.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Measures how long the side-car process runs, start to end of its streams.
+class TimingApp : public zarvel::testing::FakeApp {
+ public:
+  using FakeApp::FakeApp;
+  zarvel::Result<zarvel::app::ProcessOutput, std::string> run_process(
+      const zarvel::app::ProcessCommand& command) override {
+    auto start = Clock::now();
+    auto out = zarvel::testing::spawn_and_collect(command);
+    process_ms += ms_since(start);
+    return out;
+  }
+  double process_ms = 0;
+};
+
+// Starting and collecting a process that does nothing: the share of the process time that is
+// ours, not the compiler's.
+double spawn_ms() {
+  static const double cost = [] {
+    std::vector<double> runs;
+    for (int i = 0; i < 31; ++i) {
+      auto start = Clock::now();
+      auto out = zarvel::testing::spawn_and_collect({"/bin/true", {}, {{"RUST_LOG", "warn"}}, fs::temp_directory_path()});
+      runs.push_back(ms_since(start));
+      if (!out.ok()) std::fprintf(stderr, "spawn failed: %s\n", out.error().c_str());
+    }
+    std::nth_element(runs.begin(), runs.begin() + 15, runs.end());
+    return runs[15];
+  }();
+  return cost;
+}
+
+const fs::path& large_ufo() {
+  struct Holder {
+    zarvel::compile::TempDir dir = std::move(zarvel::compile::TempDir::create().value());
+    fs::path ufo = dir.path() / "Large.ufo";
+    Holder() { zarvel::bench::write_synthetic_ufo(ufo, 1000); }
+  };
+  static Holder holder;
+  return holder.ufo;
+}
+
+fs::path ufo_for(int which) { return which == 0 ? fs::path(ZARVEL_SAMPLE_UFO) : large_ufo(); }
+const char* name_for(int which) { return which == 0 ? "sample" : "1000 glyphs"; }
+
+zarvel::compile::FontBytes compiled(int which) {
+  static std::unique_ptr<zarvel::compile::FontBytes> fonts[2];
+  if (!fonts[which]) {
+    TimingApp app(ZARVEL_FONTC_DIR);
+    auto font = zarvel::compile::compile_font_with_sidecar(app, ufo_for(which).string(), "");
+    fonts[which] = std::make_unique<zarvel::compile::FontBytes>(font.ok() ? std::move(font.value())
+                                                                          : zarvel::compile::FontBytes{});
+  }
+  return *fonts[which];
+}
+
+void BM_CompileAndPreview(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  TimingApp app(ZARVEL_FONTC_DIR);
+  {
+    auto guard = app.state().lock();
+    (*guard)->ufo_path = ufo_for(which).string();
+  }
+  double total_ms = 0;
+  std::size_t answer_bytes = 0;
+  for (auto _ : state) {
+    app.events.clear();
+    app.commands.clear();
+    auto start = Clock::now();
+    auto answer = zarvel::app::compileandpreview(app, nullptr);
+    total_ms += ms_since(start);
+    if (!answer.ok()) {
+      state.SkipWithError(answer.error().c_str());
+      return;
+    }
+    answer_bytes = answer->text.size();
+    benchmark::DoNotOptimize(answer);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double compiler = app.process_ms / n - spawn_ms();
+  const double overhead = total_ms / n - compiler;
+  state.SetLabel(name_for(which));
+  state.counters["compiler_ms"] = compiler;
+  state.counters["overhead_ms"] = overhead;
+  state.counters["overhead_pct"] = 100.0 * overhead / compiler;
+  state.counters["spawn_ms"] = spawn_ms();
+  state.counters["answer_kB"] = static_cast<double>(answer_bytes) / 1024.0;
+}
+BENCHMARK(BM_CompileAndPreview)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyUfo(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto dir = zarvel::compile::TempDir::create();
+    auto error = zarvel::ufo::copy_directory_recursive(ufo_for(which), dir->path() / "font.ufo");
+    if (error) state.SkipWithError(error.message().c_str());
+  }
+  state.SetLabel(name_for(which));
+}
+BENCHMARK(BM_CopyUfo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FeatureEntries(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  auto font = compiled(which);
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::collect_feature_entries(font));
+  state.SetLabel(name_for(which));
+  state.counters["font_kB"] = static_cast<double>(font.size()) / 1024.0;
+}
+BENCHMARK(BM_FeatureEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewJson(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  auto font = compiled(which);
+  auto features = zarvel::compile::collect_feature_entries(font);
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::preview_result_json(font, features));
+  state.SetLabel(name_for(which));
+}
+BENCHMARK(BM_PreviewJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
