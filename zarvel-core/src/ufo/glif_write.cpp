@@ -65,7 +65,7 @@ bool append_contour(std::string& out, const Contour& contour) {
     attributes.number("x", point.x);
     attributes.number("y", point.y);
     attributes.text("type", point.type);
-    if (point.smooth && point.type) out += " smooth=\"yes\"";
+    if (point.smooth) out += " smooth=\"yes\"";
     attributes.text("name", point.name);
     attributes.text("identifier", point.identifier);
     out += "/>\n";

@@ -6,6 +6,7 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "parallel.hpp"
 #include "upgrade.hpp"
 #include "xml_text.hpp"
 
@@ -100,18 +101,25 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   const auto contents = parse_plist(*contents_bytes);
   if (!contents || contents->kind != PlistValue::Kind::Dict) return layer_error();
   std::set<std::string> taken_files;
+  std::vector<const PlistEntry*> listed;
+  listed.reserve(contents->entries.size());
   for (const auto& entry : contents->entries) {
     if (entry.value.kind != PlistValue::Kind::String || !detail::is_plain_file_name(entry.value.text) ||
         entry.key.empty() || !taken_files.insert(detail::fold_case(entry.value.text)).second) {
       return layer_error();
     }
-    auto bytes = read_file(layer_folder / entry.value.text);
-    if (!bytes) return layer_error();
-    auto glyph = detail::read_glif(*bytes);
-    if (!glyph) return layer_error();
-    glyph->name = entry.key;
-    layer.file_names[entry.key] = entry.value.text;
-    layer.glyphs.insert_or_assign(entry.key, std::move(*glyph));
+    listed.push_back(&entry);
+  }
+  std::vector<std::optional<Glyph>> glyphs(listed.size());
+  detail::parallel_for(listed.size(), [&](std::size_t i) {
+    if (auto bytes = read_file(layer_folder / listed[i]->value.text)) glyphs[i] = detail::read_glif(*bytes);
+  });
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!glyphs[i]) return layer_error();
+    const auto& glyph_name = listed[i]->key;
+    glyphs[i]->name = glyph_name;
+    layer.file_names[glyph_name] = listed[i]->value.text;
+    layer.glyphs.insert_or_assign(glyph_name, std::move(*glyphs[i]));
   }
   if (is_file(layer_folder / "layerinfo.plist")) {
     const auto bytes = read_file(layer_folder / "layerinfo.plist");

@@ -1,6 +1,7 @@
 #include "zarvel/ufo/plist.hpp"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "base64.hpp"
 #include "numbers.hpp"
@@ -115,6 +116,7 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
   if (std::strcmp(tag, "dict") == 0) {
     PlistValue value = PlistValue::dict({});
     std::optional<std::string> key;
+    std::unordered_map<std::string, std::size_t> positions;  // large dicts (kerning) stay linear
     for (const auto& child : element.children()) {
       if (is_blank_data(child)) continue;
       if (child.type() != pugi::node_element) return std::nullopt;
@@ -125,7 +127,12 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
       }
       auto item = read_plist_element(child, depth + 1);
       if (!item) return std::nullopt;
-      dict_set(value.entries, std::move(*key), std::move(*item));
+      const auto [at, fresh] = positions.try_emplace(*key, value.entries.size());
+      if (fresh) {
+        value.entries.push_back({std::move(*key), std::move(*item)});
+      } else {
+        value.entries[at->second].value = std::move(*item);  // a repeated key: the last one wins
+      }
       key.reset();
     }
     if (key) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "parallel.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
 
 namespace zarvel::ufo::detail {
@@ -102,7 +103,8 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
   std::set<std::string> taken = {"contents.plist", "layerinfo.plist"};
   PlistValue contents = PlistValue::dict({});
   contents.entries.reserve(layer.glyphs.size());
-  std::string text;
+  std::vector<const Glyph*> glyphs;
+  glyphs.reserve(layer.glyphs.size());
   for (const auto& [name, glyph] : layer.glyphs) {
     if (name.empty()) return error;
     std::string file_name;
@@ -113,18 +115,26 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
     } else {
       file_name = user_name_to_file_name(name, taken, "", ".glif");
     }
-    text.clear();
-    GlifWrite status = GlifWrite::Ok;
-    if (glyph.name == name) {
-      status = append_glif(text, glyph);
-    } else {
-      Glyph renamed = glyph;
-      renamed.name = name;
-      status = append_glif(text, renamed);
-    }
-    if (status == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
-    if (status != GlifWrite::Ok || !write_file(layer_folder / file_name, text)) return error;
     contents.entries.push_back({name, PlistValue::string(std::move(file_name))});
+    glyphs.push_back(&glyph);
+  }
+  std::vector<GlifWrite> results(glyphs.size(), GlifWrite::Ok);
+  std::vector<char> written(glyphs.size(), 0);
+  parallel_for(glyphs.size(), [&](std::size_t i) {
+    const auto& name = contents.entries[i].key;
+    std::string text;
+    if (glyphs[i]->name == name) {
+      results[i] = append_glif(text, *glyphs[i]);
+    } else {
+      Glyph renamed = *glyphs[i];
+      renamed.name = name;
+      results[i] = append_glif(text, renamed);
+    }
+    written[i] = results[i] == GlifWrite::Ok && write_file(layer_folder / contents.entries[i].value.text, text);
+  });
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
+    if (!written[i]) return error;
   }
   if (write_plist_file(layer_folder, "contents.plist", contents, error)) return error;
   if (!layer.info.empty() && write_plist_file(layer_folder, "layerinfo.plist", PlistValue::dict(layer.info), error)) {

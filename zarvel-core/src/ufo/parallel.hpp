@@ -1,0 +1,36 @@
+#pragma once
+// Spreads independent per-glyph work (parsing or writing glif files) over the cores.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace zarvel::ufo::detail {
+
+// Calls fn(i) for every i below `count`, from several threads when the work is large enough
+// to repay them. fn must not throw.
+template <class F>
+void parallel_for(std::size_t count, F&& fn) {
+  constexpr std::size_t kItemsPerThread = 64;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min(cores, count / kItemsPerThread);
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    constexpr std::size_t kBatch = 16;
+    for (std::size_t start; (start = next.fetch_add(kBatch)) < count;) {
+      for (std::size_t i = start; i < std::min(count, start + kBatch); ++i) fn(i);
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+}
+
+}  // namespace zarvel::ufo::detail
