@@ -21,7 +21,4 @@ TextResult save_ufo_as(AppHandle&, std::optional<std::string>, std::optional<std
 // --- save_and_reload ---
 TextResult save_and_reload(AppHandle&) { return Err(not_available("save_and_reload")); }
 
-// --- highlight_fea ---
-JsonResult highlight_fea(const std::string&) { return Err(not_available("highlight_fea")); }
-
 }  // namespace zarvel::app

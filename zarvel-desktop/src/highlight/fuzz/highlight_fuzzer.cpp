@@ -1,0 +1,49 @@
+// Highlighting must end, and end well, on any text and any definition: bytes that are not UTF-8,
+// runaway patterns, rules that match nothing or push for ever.
+//
+// First byte even: the rest is feature text for the built-in definition, rendered to JSON and the
+// trace notation. Odd: the rest is a definition, a NUL byte, then the text to highlight with it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zarvel/highlight/built_in_syntaxes.hpp"
+#include "zarvel/highlight/highlight_text.hpp"
+#include "zarvel/highlight/syntax_loader.hpp"
+
+namespace {
+
+void render(std::string_view text, const zarvel::highlight::Syntax& syntax, const zarvel::highlight::Theme& theme) {
+  auto lines = zarvel::highlight::highlight_text(text, syntax, theme);
+  if (!lines) return;
+  std::size_t covered = 0;
+  for (const auto& token : lines->tokens) {
+    if (token.begin != covered || token.end <= token.begin) __builtin_trap();  // tokens tile the text
+    covered = token.end;
+  }
+  if (covered != text.size()) __builtin_trap();
+  std::string json;
+  for (std::size_t line = 0; line < lines->line_count(); ++line) {
+    zarvel::highlight::append_json_line(json, text, lines->line(line), theme);
+    if (line < 3) (void)zarvel::highlight::debug_notation(text, lines->line(line), theme);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const auto& built = zarvel::highlight::highlight_syntaxes();
+  const auto& theme = *built.themes.find("base16-ocean.dark");
+  if ((data[0] & 1U) == 0) {
+    render(input, *built.syntaxes.find_by_extension("fea"), theme);
+    return 0;
+  }
+  const std::size_t split = input.find('\0');
+  if (split == std::string_view::npos) return 0;
+  auto syntax = zarvel::highlight::load_syntax(input.substr(0, split));
+  if (syntax) render(input.substr(split + 1), *syntax, theme);
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "zarvel/highlight/highlight_text.hpp"
+
+#include <array>
+
+namespace zarvel::highlight {
+
+namespace {
+
+constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                       '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+
+void append_json_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t plain = 0;  // copy runs that need no escape in one go
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[byte >> 4U]);
+        out.push_back(kHex[byte & 0xFU]);
+    }
+  }
+  out.append(text.substr(plain));
+  out.push_back('"');
+}
+
+// Quoted with escapes for the quotation mark, the backslash and control characters (C0, DEL, C1).
+void append_debug_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned control = 0x100;  // none
+    if (byte < 0x20 || byte == 0x7F) {
+      control = byte;
+    } else if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        control = next;
+        ++i;
+      }
+    }
+    switch (control) {
+      case 0x100:
+        if (byte == '"' || byte == '\\') out.push_back('\\');
+        out.push_back(text[i]);
+        break;
+      case 0: out += "\\0"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u{";
+        if (control >= 0x10) out.push_back(kHex[control >> 4U]);
+        out.push_back(kHex[control & 0xFU]);
+        out.push_back('}');
+    }
+  }
+  out.push_back('"');
+}
+
+std::string_view token_text(std::string_view text, const Token& token) {
+  return text.substr(token.begin, token.end - token.begin);
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+Result<std::monostate, std::string> highlight_lines(std::string_view text, const Syntax& syntax, const Theme& theme,
+                                                    const LineHandler& on_line) {
+  HighlightState state(syntax, theme);
+  std::vector<Token> tokens;
+  std::size_t index = 0;
+  for (std::string_view line : split_lines(text)) {
+    tokens.clear();
+    const auto offset = static_cast<std::size_t>(line.data() - text.data());
+    auto done = state.highlight_line(line, offset, tokens);
+    if (!done) return Err{"line " + std::to_string(index + 1) + ": " + std::move(done).error()};
+    on_line(index++, tokens);
+  }
+  return std::monostate{};
+}
+
+Result<HighlightedText, std::string> highlight_text(std::string_view text, const Syntax& syntax, const Theme& theme) {
+  HighlightedText result;
+  result.line_starts.push_back(0);
+  auto done = highlight_lines(text, syntax, theme, [&](std::size_t, std::span<const Token> tokens) {
+    result.tokens.insert(result.tokens.end(), tokens.begin(), tokens.end());
+    result.line_starts.push_back(result.tokens.size());
+  });
+  if (!done) return Err{std::move(done).error()};
+  return result;
+}
+
+void append_json_line(std::string& out, std::string_view text, std::span<const Token> tokens, const Theme& theme) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += "[\"";
+    out += theme.css(tokens[i].colour);
+    out += "\",";
+    append_json_string(out, token_text(text, tokens[i]));
+    out.push_back(']');
+  }
+  out.push_back(']');
+}
+
+std::string debug_notation(std::string_view text, std::span<const Token> tokens, const Theme& theme) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "(";
+    append_debug_string(out, theme.css(tokens[i].colour));
+    out += ", ";
+    append_debug_string(out, token_text(text, tokens[i]));
+    out += ")";
+  }
+  out += "]";
+  return out;
+}
+
+}  // namespace zarvel::highlight
