@@ -49,13 +49,24 @@ class Engine {
     const bool ok = body();
     if (ok) {
       if (emitted) tree_.close(node, pos_);
-      if (tracked && look_ == Look::Negative) track(id, start, expected_mark, unexpected_mark);
+      if (tracked && look_ == Look::Negative && start >= far_) track(id, start, expected_mark, unexpected_mark);
     } else {
       pos_ = start;
       if (emitted) tree_.truncate(node);
-      if (tracked && look_ != Look::Negative) track(id, start, expected_mark, unexpected_mark);
+      if (tracked && look_ != Look::Negative && start >= far_) track(id, start, expected_mark, unexpected_mark);
     }
     return ok;
+  }
+
+  // For a rule that cannot match unless its first character passes `first`: when it does not,
+  // the rule fails before invoking anything, so its own failure is all there is to record.
+  // Used only where the full run would record the same (every inner rule fails here too and
+  // more than one inner failure would be recorded).
+  template <class First, class Body>
+  bool rule_from(Rule id, First first, Body&& body) {
+    if (pos_ < n_ && first(s_[pos_])) return rule(id, std::forward<Body>(body));
+    if (!atomic_ && look_ != Look::Negative && pos_ >= far_) track(id, pos_, expected_.size(), unexpected_.size());
+    return false;
   }
 
   // Keeps only the rules tried where the run got farthest; a rule whose inner rules recorded
@@ -188,7 +199,7 @@ class Engine {
   }
 
   bool integer() {
-    return rule(Rule::integer, [&] {
+    return rule_from(Rule::integer, [](char c) { return c == '-' || is_digit(c); }, [&] {
       return atomic([&] {
         lit('-');
         if (!one(is_digit)) return false;
@@ -199,7 +210,7 @@ class Engine {
   }
 
   bool identifier() {
-    return rule(Rule::identifier, [&] {
+    return rule_from(Rule::identifier, [](char c) { return is_letter(c) || c == '_'; }, [&] {
       return atomic([&] {
         if (!one([](char c) { return is_letter(c) || c == '_'; })) return false;
         many([](char c) { return is_alnum(c) || c == '_' || c == '.'; });
@@ -209,7 +220,7 @@ class Engine {
   }
 
   bool tag() {
-    return rule(Rule::tag, [&] {
+    return rule_from(Rule::tag, [](char c) { return is_alnum(c) || c == ' '; }, [&] {
       return atomic([&] {
         int count = 0;
         while (count < 4 && one([](char c) { return is_alnum(c) || c == ' '; })) ++count;
@@ -243,7 +254,7 @@ class Engine {
   }
 
   bool glyph_name() {
-    return rule(Rule::glyph_name, [&] {
+    return rule_from(Rule::glyph_name, [](char c) { return is_letter(c) || c == '_' || c == '\\'; }, [&] {
       return atomic([&] {
         if (keyword_here()) return false;
         lit('\\');
@@ -255,11 +266,11 @@ class Engine {
   }
 
   bool class_name() {
-    return rule(Rule::class_name, [&] { return atomic([&] { return lit('@') && identifier(); }); });
+    return rule_from(Rule::class_name, [](char c) { return c == '@'; }, [&] { return atomic([&] { return lit('@') && identifier(); }); });
   }
 
   bool cid() {
-    return rule(Rule::cid, [&] {
+    return rule_from(Rule::cid, [](char c) { return c == '\\'; }, [&] {
       return atomic([&] {
         if (!lit('\\') || !one(is_digit)) return false;
         many(is_digit);
@@ -269,24 +280,24 @@ class Engine {
   }
 
   bool glyph_ref() {
-    return rule(Rule::glyph_ref, [&] { return inline_class() || class_name() || glyph_name() || cid(); });
+    return rule_from(Rule::glyph_ref, [](char c) { return is_letter(c) || c == '_' || c == '\\' || c == '@' || c == '['; }, [&] { return inline_class() || class_name() || glyph_name() || cid(); });
   }
 
   bool inline_class() {
-    return rule(Rule::inline_class, [&] {
+    return rule_from(Rule::inline_class, [](char c) { return c == '['; }, [&] {
       return lit('[') && (skip(), plus([&] { return glyph_name(); })) && (skip(), lit(']'));
     });
   }
 
   bool anchor() {
-    return rule(Rule::anchor, [&] {
+    return rule_from(Rule::anchor, [](char c) { return c == '<'; }, [&] {
       return lit('<') && (skip(), lit("anchor")) && (skip(), integer()) && (skip(), integer()) &&
              (skip(), lit('>'));
     });
   }
 
   bool value_record() {
-    return rule(Rule::value_record, [&] {
+    return rule_from(Rule::value_record, [](char c) { return c == '<'; }, [&] {
       return lit('<') && (skip(), integer()) && (skip(), integer()) && (skip(), integer()) && (skip(), integer()) &&
              (skip(), lit('>'));
     });
@@ -312,14 +323,14 @@ class Engine {
   }
 
   bool statement() {
-    return rule(Rule::statement, [&] {
+    return rule_from(Rule::statement, [](char c) { return c == 'l' || c == '@' || c == 'm' || c == 'a' || c == 'f' || c == 't'; }, [&] {
       return languagesystem() || glyph_class_def() || mark_class_def() || anchordef_stmt() || lookup_block() ||
              feature_block() || table_block();
     });
   }
 
   bool languagesystem() {
-    return rule(Rule::languagesystem, [&] {
+    return rule_from(Rule::languagesystem, [](char c) { return c == 'l'; }, [&] {
       return lit("languagesystem") && (skip(), tag()) && (skip(), tag()) && (skip(), lit(';'));
     });
   }
@@ -332,21 +343,21 @@ class Engine {
   }
 
   bool mark_class_def() {
-    return rule(Rule::mark_class_def, [&] {
+    return rule_from(Rule::mark_class_def, [](char c) { return c == 'm'; }, [&] {
       return lit("markClass") && (skip(), inline_class()) && (skip(), anchor()) && (skip(), class_name()) &&
              (skip(), lit(';'));
     });
   }
 
   bool anchordef_stmt() {
-    return rule(Rule::anchordef_stmt, [&] {
+    return rule_from(Rule::anchordef_stmt, [](char c) { return c == 'a'; }, [&] {
       return lit("anchorDef") && (skip(), integer()) && (skip(), integer()) && (skip(), identifier()) &&
              (skip(), lit(';'));
     });
   }
 
   bool lookup_block() {
-    return rule(Rule::lookup_block, [&] {
+    return rule_from(Rule::lookup_block, [](char c) { return c == 'l'; }, [&] {
       return lit("lookup") && (skip(), identifier()) && (skip(), lit('{')) &&
              (skip(), star([&] { return inner_statement(); })) && (skip(), lit('}')) && (skip(), identifier()) &&
              (skip(), lit(';'));
@@ -354,7 +365,7 @@ class Engine {
   }
 
   bool feature_block() {
-    return rule(Rule::feature_block, [&] {
+    return rule_from(Rule::feature_block, [](char c) { return c == 'f'; }, [&] {
       return lit("feature") && (skip(), tag()) && (skip(), lit('{')) &&
              (skip(), star([&] { return inner_statement(); })) && (skip(), lit('}')) && (skip(), tag()) &&
              (skip(), lit(';'));
@@ -362,7 +373,7 @@ class Engine {
   }
 
   bool table_block() {
-    return rule(Rule::table_block, [&] {
+    return rule_from(Rule::table_block, [](char c) { return c == 't'; }, [&] {
       return lit("table") && (skip(), tag()) && (skip(), lit('{')) && (skip(), table_content()) &&
              (skip(), lit('}')) && (skip(), tag()) && (skip(), lit(';'));
     });
@@ -380,19 +391,19 @@ class Engine {
   }
 
   bool inner_statement() {
-    return rule(Rule::inner_statement, [&] {
+    return rule_from(Rule::inner_statement, [](char c) { return c == 's' || c == 'i' || c == 'p' || c == 'l' || c == 'm'; }, [&] {
       return substitution() || position() || lookup_ref() || mark_class_def() || lookupflag_stmt() ||
              script_stmt() || language_stmt();
     });
   }
 
   bool lookup_ref() {
-    return rule(Rule::lookup_ref,
+    return rule_from(Rule::lookup_ref, [](char c) { return c == 'l'; },
                 [&] { return lit("lookup") && (skip(), identifier()) && (skip(), lit(';')); });
   }
 
   bool lookupflag_stmt() {
-    return rule(Rule::lookupflag_stmt, [&] {
+    return rule_from(Rule::lookupflag_stmt, [](char c) { return c == 'l'; }, [&] {
       return lit("lookupflag") && (skip(), integer() || lookup_flag_list()) && (skip(), lit(';'));
     });
   }
@@ -402,18 +413,18 @@ class Engine {
   }
 
   bool script_stmt() {
-    return rule(Rule::script_stmt, [&] { return lit("script") && (skip(), tag()) && (skip(), lit(';')); });
+    return rule_from(Rule::script_stmt, [](char c) { return c == 's'; }, [&] { return lit("script") && (skip(), tag()) && (skip(), lit(';')); });
   }
 
   bool language_stmt() {
-    return rule(Rule::language_stmt, [&] {
+    return rule_from(Rule::language_stmt, [](char c) { return c == 'l'; }, [&] {
       return lit("language") && (skip(), tag()) && (skip(), optional([&] { return language_keyword(); })) &&
              (skip(), lit(';'));
     });
   }
 
   bool language_keyword() {
-    return rule(Rule::language_keyword,
+    return rule_from(Rule::language_keyword, [](char c) { return c == 'e' || c == 'i' || c == 'r'; },
                 [&] { return lit("exclude_dflt") || lit("include_dflt") || lit("required"); });
   }
 
@@ -440,10 +451,10 @@ class Engine {
   }
 
   bool sub_kw() {
-    return rule(Rule::sub_kw, [&] { return lit("sub"); });
+    return rule_from(Rule::sub_kw, [](char c) { return c == 's'; }, [&] { return lit("sub"); });
   }
   bool by_kw() {
-    return rule(Rule::by_kw, [&] { return lit("by"); });
+    return rule_from(Rule::by_kw, [](char c) { return c == 'b'; }, [&] { return lit("by"); });
   }
 
   bool unmarked_run() {
@@ -451,26 +462,26 @@ class Engine {
   }
 
   bool substitution() {
-    return rule(Rule::substitution,
+    return rule_from(Rule::substitution, [](char c) { return c == 's' || c == 'i'; },
                 [&] { return sub_ignore() || sub_lookup_context() || sub_inline_context() || sub_simple(); });
   }
 
   bool sub_ignore() {
-    return rule(Rule::sub_ignore, [&] {
+    return rule_from(Rule::sub_ignore, [](char c) { return c == 'i'; }, [&] {
       return lit("ignore") && (skip(), lit("sub")) && (skip(), unmarked_run()) &&
              (skip(), plus([&] { return glyph_marked(); })) && (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool sub_lookup_context() {
-    return rule(Rule::sub_lookup_context, [&] {
+    return rule_from(Rule::sub_lookup_context, [](char c) { return c == 's'; }, [&] {
       return lit("sub") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool sub_inline_context() {
-    return rule(Rule::sub_inline_context, [&] {
+    return rule_from(Rule::sub_inline_context, [](char c) { return c == 's'; }, [&] {
       return lit("sub") && (skip(), unmarked_run()) && (skip(), plus([&] { return glyph_marked(); })) &&
              (skip(), unmarked_run()) && (skip(), lit("by")) && (skip(), plus([&] { return glyph_ref(); })) &&
              (skip(), lit(';'));
@@ -485,35 +496,35 @@ class Engine {
   }
 
   bool position() {
-    return rule(Rule::position, [&] {
+    return rule_from(Rule::position, [](char c) { return c == 'p' || c == 'i'; }, [&] {
       return pos_ignore() || pos_lookup_context() || pos_inline_context() || pos_cursive() || pos_mark_to_base() ||
              pos_mark_to_mark() || pos_basic();
     });
   }
 
   bool pos_ignore() {
-    return rule(Rule::pos_ignore, [&] {
+    return rule_from(Rule::pos_ignore, [](char c) { return c == 'i'; }, [&] {
       return lit("ignore") && (skip(), lit("pos")) && (skip(), unmarked_run()) &&
              (skip(), plus([&] { return glyph_marked(); })) && (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_lookup_context() {
-    return rule(Rule::pos_lookup_context, [&] {
+    return rule_from(Rule::pos_lookup_context, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_inline_context() {
-    return rule(Rule::pos_inline_context, [&] {
+    return rule_from(Rule::pos_inline_context, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_value_pair(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_cursive() {
-    return rule(Rule::pos_cursive, [&] {
+    return rule_from(Rule::pos_cursive, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") && (skip(), lit("cursive")) && (skip(), glyph_ref()) && (skip(), anchor()) &&
              (skip(), anchor()) && (skip(), lit(';'));
     });
@@ -524,21 +535,21 @@ class Engine {
   }
 
   bool pos_mark_to_base() {
-    return rule(Rule::pos_mark_to_base, [&] {
+    return rule_from(Rule::pos_mark_to_base, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") && (skip(), lit("base")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
              (skip(), lit(';'));
     });
   }
 
   bool pos_mark_to_mark() {
-    return rule(Rule::pos_mark_to_mark, [&] {
+    return rule_from(Rule::pos_mark_to_mark, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") && (skip(), lit("mark")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
              (skip(), lit(';'));
     });
   }
 
   bool pos_basic() {
-    return rule(Rule::pos_basic, [&] {
+    return rule_from(Rule::pos_basic, [](char c) { return c == 'p'; }, [&] {
       return lit("pos") &&
              (skip(), not_followed_by([&] { return lit("cursive") || lit("base") || lit("mark"); })) &&
              (skip(), plus([&] { return glyph_unmarked(); })) && (skip(), value_record() || integer()) &&

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "zarvel/fea/fea_parser.hpp"
+#include "statement_build.hpp"
+#include "trace_sink.hpp"
 #include "zarvel/fea/statement_builder.hpp"
 
 namespace zarvel::fea {
@@ -13,8 +15,11 @@ namespace {
 Err<CoreError> fail(std::string text) { return Err(CoreError::parse(std::move(text))); }
 
 // The statements of a lookup or feature block, after its opening name or tag.
-Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& block) {
+Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& block, TraceSink& trace) {
   std::vector<Statement> statements;
+  std::size_t count = 0;
+  for (RuleMatch child : block.children()) if (child.rule() == Rule::inner_statement) ++count;
+  statements.reserve(count);
   bool first = true;
   for (RuleMatch child : block.children()) {
     if (first) {
@@ -22,7 +27,7 @@ Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& bloc
       continue;
     }
     if (child.rule() != Rule::inner_statement) continue;
-    auto built = parse_statement(child);
+    auto built = build_statement(child, trace);
     if (!built) return Err(std::move(built).error());
     if (built.value()) statements.push_back(std::move(*built.value()));
   }
@@ -37,7 +42,7 @@ std::optional<std::string> child_text(const RuleMatch& match, std::size_t index)
   return std::nullopt;
 }
 
-Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement) {
+Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, TraceSink& trace) {
   const auto children = statement.children();
   if (children.empty()) return fail("Empty statement");
   const RuleMatch proper = *children.begin();
@@ -76,7 +81,7 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement) 
       const bool lookup = proper.rule() == Rule::lookup_block;
       auto name = child_text(proper, 0);
       if (!name) return fail(lookup ? "Missing lookup name" : "Missing feature tag");
-      auto statements = block_statements(proper);
+      auto statements = block_statements(proper, trace);
       if (!statements) return Err(std::move(statements).error());
       if (lookup) {
         fea.lookups.push_back({std::move(*name), std::move(statements).value()});
@@ -96,10 +101,11 @@ Result<FeaFile, CoreError> parse_fea(std::string_view text) {
   auto tree = FeaParser::parse(Rule::file, text);
   if (!tree) return fail(std::move(tree).error().text);
   FeaFile fea;
+  TraceSink trace(true);
   for (RuleMatch file : tree->top()) {
     for (RuleMatch child : file.children()) {
       if (child.rule() == Rule::EOI) continue;
-      auto added = add_statement(fea, child);
+      auto added = add_statement(fea, child, trace);
       if (!added) return Err(std::move(added).error());
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decimal.hpp"
+#include "statement_build.hpp"
 #include "zarvel/fea/text_position.hpp"
 
 namespace zarvel::fea {
@@ -66,23 +67,22 @@ std::optional<std::string> marked_lookup_name(const RuleMatch& item) {
   return std::nullopt;
 }
 
-void trace_substitution(const RuleMatch& form) {
+void trace_substitution(const RuleMatch& form, TraceSink& trace) {
   std::string line = "Matched substitution rule: ";
   line += rule_name(form.rule());
   line += " for input: ";
   line += form.text();
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  trace.line(line);
 }
 
 Result<std::optional<Statement>, CoreError> statement(Statement value) {
   return std::optional<Statement>(std::move(value));
 }
 
-Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& match) {
+Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& match, TraceSink& trace) {
   const auto form = first_child(match);
   if (!form) return fail("Empty substitution");
-  trace_substitution(*form);
+  trace_substitution(*form, trace);
 
   switch (form->rule()) {
     case Rule::sub_simple: {
@@ -359,6 +359,11 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
 }
 
 Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match) {
+  TraceSink trace(false);
+  return build_statement(match, trace);
+}
+
+Result<std::optional<Statement>, CoreError> build_statement(const RuleMatch& match, TraceSink& trace) {
   const auto proper = first_child(match);
   if (!proper) return fail("Empty statement");
   const auto tag_of = [](const RuleMatch& m) {
@@ -394,7 +399,7 @@ Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& mat
       return statement(LookupReference{std::string(name->text())});
     }
     case Rule::substitution:
-      return build_substitution(*proper);
+      return build_substitution(*proper, trace);
     case Rule::position:
       return build_position(*proper);
     default:
