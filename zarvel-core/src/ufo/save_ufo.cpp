@@ -26,22 +26,50 @@ fs::path sibling_name(const fs::path& target, const char* role) {
   }
 }
 
+std::set<std::string> folded_names(const fs::path& folder, std::error_code& ec) {
+  std::set<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.insert(detail::fold_case(it->path().filename().string()));
+  }
+  return names;
+}
+
+bool copy_entry(const fs::directory_entry& entry, const fs::path& target) {
+  std::error_code ec;
+  const bool is_folder = entry.is_directory(ec) && !entry.is_symlink(ec);
+  return !(is_folder ? ufo::copy_directory_recursive(entry.path(), target) : ufo::copy_file(entry.path(), target));
+}
+
+// Files inside a layer folder that are not glyphs (a tool's notes, say) move along with it.
+bool carry_over_layer_extras(const fs::path& old_layer, const fs::path& new_layer) {
+  std::error_code ec;
+  const auto written = folded_names(new_layer, ec);
+  if (ec) return false;
+  for (fs::directory_iterator it(old_layer, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = detail::fold_case(it->path().filename().string());
+    if (name.ends_with(".glif") || name == "contents.plist" || name == "layerinfo.plist" || written.contains(name)) {
+      continue;
+    }
+    if (!copy_entry(*it, new_layer / it->path().filename())) return false;
+  }
+  return !ec;
+}
+
 // Copies the entries of the old folder that the font does not describe (included feature
 // files, other tools' files) so the save does not delete them.
 bool carry_over(const fs::path& old_folder, const fs::path& new_folder) {
   std::error_code ec;
-  std::set<std::string> written;
-  for (fs::directory_iterator it(new_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    written.insert(detail::fold_case(it->path().filename().string()));
-  }
+  const auto written = folded_names(new_folder, ec);
   if (ec) return false;
   for (fs::directory_iterator it(old_folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto name = it->path().filename();
-    if (detail::is_written_by_writer(name.string()) || written.contains(detail::fold_case(name.string()))) continue;
-    const bool is_folder = it->is_directory(ec) && !it->is_symlink(ec);
-    const auto error = is_folder ? ufo::copy_directory_recursive(it->path(), new_folder / name)
-                                 : ufo::copy_file(it->path(), new_folder / name);
-    if (error) return false;
+    const auto folded = detail::fold_case(name.string());
+    if (detail::is_layer_folder_name(folded) && written.contains(folded)) {
+      if (!carry_over_layer_extras(it->path(), new_folder / name)) return false;
+      continue;
+    }
+    if (detail::is_written_by_writer(name.string()) || written.contains(folded)) continue;
+    if (!copy_entry(*it, new_folder / name)) return false;
   }
   return !ec;
 }

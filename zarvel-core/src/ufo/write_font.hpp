@@ -18,4 +18,7 @@ std::optional<std::string> write_font(const Font& font, const std::filesystem::p
 // leaves out), as opposed to a file of the user's or of another tool.
 bool is_written_by_writer(std::string_view top_level_name);
 
+// "glyphs" or "glyphs.*", compared without case.
+bool is_layer_folder_name(std::string_view top_level_name);
+
 }  // namespace zarvel::ufo::detail

@@ -78,6 +78,7 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsFilesTheFontDoesNotDescribe) {
   write_text(ufo / "tool" / "deep" / "state.json", "{}");
   write_text(ufo / "glyphs.gone" / "x.glif", "stale layer");  // not in layercontents
   write_text(ufo / "glyphs" / "stale.glif", "not in contents.plist");
+  write_text(ufo / "glyphs.public.background" / "notes.txt", "a tool's notes");
   write_text(ufo / "data" / "removed.bin", "not in the font any more");
   auto font = load(ufo);
   font.data.erase("removed.bin");
@@ -88,6 +89,7 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsFilesTheFontDoesNotDescribe) {
   EXPECT_EQ(read_text(ufo / "tool" / "deep" / "state.json"), "{}");
   EXPECT_FALSE(fs::exists(ufo / "glyphs.gone"));
   EXPECT_FALSE(fs::exists(ufo / "glyphs" / "stale.glif"));
+  EXPECT_EQ(read_text(ufo / "glyphs.public.background" / "notes.txt"), "a tool's notes");
   EXPECT_FALSE(fs::exists(ufo / "data" / "removed.bin"));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Rich.ufo"}) << "no work folders left behind";
   std::erase(font.features, '\r');
