@@ -86,6 +86,11 @@ Result<std::monostate, std::string> save_ufo(const Font& font, const fs::path& t
   if (!target.has_filename()) target = target.parent_path();  // "Font.ufo/"
   if (target.parent_path().empty()) target = fs::path(".") / target;
   std::error_code ec;
+  // A link to the font's folder: save into the folder itself, not over the link.
+  if (fs::is_symlink(target, ec)) {
+    const auto resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
   fs::create_directories(target.parent_path(), ec);
   if (ec) return Err{std::string(kCreateError)};
 

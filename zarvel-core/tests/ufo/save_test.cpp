@@ -96,6 +96,18 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsFilesTheFontDoesNotDescribe) {
   EXPECT_EQ(load(ufo), font);
 }
 
+TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {
+  TempDir dir;
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", dir / "Real.ufo"));
+  fs::create_directory_symlink(dir / "Real.ufo", dir / "Link.ufo");
+  auto font = load(dir / "Link.ufo");
+  font.set_family_name("Through Link");
+  ASSERT_TRUE(save_ufo(font, dir / "Link.ufo"));
+  EXPECT_TRUE(fs::is_symlink(dir / "Link.ufo"));
+  EXPECT_EQ(load(dir / "Real.ufo").family_name(), "Through Link");
+  EXPECT_TRUE(fs::exists(dir / "Real.ufo" / "features" / "extra.fea"));
+}
+
 TEST(SaveUfoTest, CreatesMissingParentFolders) {
   TempDir dir;
   ASSERT_TRUE(save_ufo(load(kFixtures / "Old1.ufo"), dir / "a" / "b" / "Out.ufo"));
