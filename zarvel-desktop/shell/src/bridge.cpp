@@ -12,6 +12,10 @@ constexpr const char* kChannel = "zarvel";
 
 // Keeps what a later reply needs alive until it is sent.
 struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   ~PendingReply() {
@@ -28,8 +32,7 @@ std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', 
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   // Replies may come from any thread; they are sent on the main thread, in order.
   Responder respond = [pending](bool ok, std::string json) {
     post_to_main([pending, text = envelope(ok, json)] {

@@ -34,6 +34,7 @@ constexpr int kFatalExit = 101;
 }
 
 struct ContextJob {
+  const std::function<config::AppContext()>* build;
   std::optional<config::AppContext> context;
   std::string failure;
 };
@@ -41,7 +42,7 @@ struct ContextJob {
 void* build_context(void* data) {
   auto* job = static_cast<ContextJob*>(data);
   try {
-    job->context = config::build_app_context();
+    job->context = (*job->build)();
   } catch (const std::exception& e) {
     job->failure = e.what();
   } catch (...) {
@@ -50,8 +51,8 @@ void* build_context(void* data) {
   return nullptr;
 }
 
-config::AppContext build_context_on_own_thread() {
-  ContextJob job;
+config::AppContext build_context_on_own_thread(const std::function<config::AppContext()>& build) {
+  ContextJob job{&build, std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kContextStack);
@@ -87,14 +88,16 @@ class PoolExecutor : public TaskExecutor {
 
 }  // namespace
 
-void run() {
+void run() { run_with_context(config::build_app_context); }
+
+void run_with_context(const std::function<config::AppContext()>& build_context) {
   // Set for the whole process before anything is created, so the web engine and every child inherit them.
   setenv("GDK_BACKEND", "x11", 1);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
 
   StateLock state;
-  const config::AppContext context = build_context_on_own_thread();
+  const config::AppContext context = build_context_on_own_thread(build_context);
 
   shell::ShellSettings settings;
   const auto& window = context.config.windows.front();

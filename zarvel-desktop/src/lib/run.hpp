@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+
+#include "zarvel/config/app_context.hpp"
 
 namespace zarvel::app {
 
@@ -6,5 +9,12 @@ namespace zarvel::app {
 // and runs the event loop. Ends the process with the loop's exit code (0 normally, 101 on a
 // fatal stop).
 [[noreturn]] void run();
+
+}  // namespace zarvel::app
+
+namespace zarvel::app {
+
+// run() with another context builder; test programs use it to show a fixture page.
+[[noreturn]] void run_with_context(const std::function<config::AppContext()>& build_context);
 
 }  // namespace zarvel::app

@@ -1,0 +1,273 @@
+"""End-to-end harness: the real zarvel binary in a real window under Xvfb, driven by WebKitWebDriver.
+
+Typical use in a test file:
+
+    from harness import App
+    with App() as app:                      # Xvfb + zarvel + WebKitWebDriver session
+        app.invoke("check_unsaved_changes")  # -> False; raises InvokeError on a rejection
+        app.listen("font-loaded")           # start recording an event in the page
+        app.events("font-loaded")           # payloads recorded so far
+        app.key("ctrl+s")                   # xdotool key press into the window
+        app.screenshot("after-save.png")    # whole screen of the Xvfb display
+    app.returncode, app.stdout, app.stderr  # after the program has ended
+
+The binary comes from ZARVEL_BIN (CTest sets it). Automation is enabled only because we start
+the program with ZARVEL_E2E=1 and WEBKIT_INSPECTOR_SERVER; WebKitWebDriver attaches through
+--target. Screenshots go to ZARVEL_E2E_ARTIFACTS (default: a temporary folder).
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+WEBDRIVER = shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout=15.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+class InvokeError(Exception):
+    """A command's promise was rejected; .value is the rejection value."""
+
+    def __init__(self, value):
+        super().__init__(repr(value))
+        self.value = value
+
+
+class Xvfb:
+    def __init__(self, width=1600, height=1000):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class WebDriver:
+    """A tiny W3C WebDriver client over urllib."""
+
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                answer = json.loads(resp.read() or b"{}")
+        except urllib.error.HTTPError as e:
+            answer = json.loads(e.read() or b"{}")
+            raise RuntimeError(f"WebDriver {method} {path}: {answer.get('value')}") from None
+        return answer.get("value")
+
+    def start_session(self):
+        value = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {}}})
+        self.session = value["sessionId"]
+
+    def end_session(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}", timeout=10)
+            except Exception:
+                pass
+            self.session = None
+
+    def execute(self, script, *args):
+        return self.request("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        """`script` ends by calling arguments[arguments.length - 1] with its result."""
+        return self.request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)})
+
+    def url(self):
+        return self.request("GET", f"/session/{self.session}/url")
+
+
+class App:
+    """The program under test with everything it needs. Use as a context manager."""
+
+    def __init__(self, binary=None, env=None, artifacts=None):
+        self.binary = binary or os.environ.get("ZARVEL_BIN") or "build/bin/zarvel"
+        self.extra_env = env or {}
+        self.artifacts = artifacts or os.environ.get("ZARVEL_E2E_ARTIFACTS") or tempfile.mkdtemp(prefix="zarvel-e2e-")
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.returncode = None
+        self.stdout = ""
+        self.stderr = ""
+
+    # --- life cycle ---
+    def __enter__(self):
+        self.xvfb = Xvfb()
+        self.workdir = tempfile.mkdtemp(prefix="zarvel-run-")
+        self._out = open(os.path.join(self.workdir, "stdout"), "w+b")
+        self._err = open(os.path.join(self.workdir, "stderr"), "w+b")
+        inspector = free_port()
+        env = dict(os.environ, DISPLAY=self.xvfb.display, ZARVEL_E2E="1",
+                   WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}", **self.extra_env)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.started_at = time.monotonic()
+        self.proc = subprocess.Popen([self.binary], env=env, stdout=self._out, stderr=self._err, cwd=self.workdir)
+        wait_until(lambda: self._port_open(inspector) or self.proc.poll() is not None, what="the inspector server")
+        if self.proc.poll() is not None:
+            self._collect()
+            raise RuntimeError(f"zarvel ended at start with {self.proc.returncode}: {self.stderr}")
+        driver_port = free_port()
+        self.driver_proc = subprocess.Popen([WEBDRIVER, f"--port={driver_port}", f"--target=127.0.0.1:{inspector}"],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self._port_open(driver_port), what="WebKitWebDriver")
+        self.driver = WebDriver(driver_port)
+        self.driver.start_session()
+        self.wait_for_bridge()
+        return self
+
+    def __exit__(self, *exc):
+        self.driver.end_session()
+        self.driver_proc.terminate()
+        try:
+            self.driver_proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.driver_proc.kill()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._collect()
+        self._out.close()
+        self._err.close()
+        self.xvfb.stop()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        return False
+
+    def wait_exit(self, timeout=10):
+        """Waits for the program to end by itself; answers its exit code."""
+        self.proc.wait(timeout)
+        self._collect()
+        return self.returncode
+
+    def _collect(self):
+        self.returncode = self.proc.returncode
+        for f, attr in ((self._out, "stdout"), (self._err, "stderr")):
+            f.flush()
+            f.seek(0)
+            setattr(self, attr, f.read().decode("utf-8", "replace"))
+
+    def output(self):
+        """stdout and stderr so far, while the program runs."""
+        self._collect()
+        return self.stdout, self.stderr
+
+    @staticmethod
+    def _port_open(port):
+        with socket.socket() as s:
+            s.settimeout(0.2)
+            return s.connect_ex(("127.0.0.1", port)) == 0
+
+    # --- page ---
+    def wait_for_bridge(self, timeout=15):
+        wait_until(lambda: self.driver.execute("return document.readyState === 'complete' && !!window.__ZARVEL__"),
+                   timeout=timeout, what="the page and its bridge")
+
+    def js(self, script, *args):
+        return self.driver.execute(script, *args)
+
+    def js_async(self, body, *args):
+        """`body` is an async function body; its return value is answered, a throw raises."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  "(async (...args) => {" + body + "})(...Array.from(arguments).slice(0, -1))"
+                  ".then(v => done({ok: true, value: v === undefined ? null : v}),"
+                  "      e => done({ok: false, error: e instanceof Error ? String(e) : e}));")
+        answer = self.driver.execute_async(script, *args)
+        if not answer["ok"]:
+            raise InvokeError(answer["error"])
+        return answer["value"]
+
+    def invoke(self, command, args=None):
+        """Calls a command through the bridge; answers its value or raises InvokeError."""
+        return self.js_async("return await window.__ZARVEL__.core.invoke(args[0], args[1]);", command,
+                             {} if args is None else args)
+
+    def listen(self, event):
+        """Starts recording the payloads of `event` in the page (see events())."""
+        self.js_async("""
+            window.__zarvelRecorded = window.__zarvelRecorded || {};
+            window.__zarvelRecorded[args[0]] = window.__zarvelRecorded[args[0]] || [];
+            await window.__ZARVEL__.event.listen(args[0], (e) => window.__zarvelRecorded[args[0]].push(e.payload));
+        """, event)
+
+    def events(self, event):
+        return self.js("return (window.__zarvelRecorded || {})[arguments[0]] || [];", event)
+
+    def wait_for_event(self, event, count=1, timeout=10):
+        return wait_until(lambda: len(self.events(event)) >= count and self.events(event), timeout=timeout,
+                          what=f"{count} {event} event(s)")
+
+    def emit(self, event, payload=None):
+        return self.js_async("return await window.__ZARVEL__.event.emit(args[0], args[1]);", event, payload)
+
+    # --- desktop ---
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.xvfb.display),
+                              capture_output=True, text=True, check=False).stdout.strip()
+
+    def window_id(self):
+        return wait_until(lambda: self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "ZARVEL").split("\n")[0],
+                          what="the window")
+
+    def window_geometry(self):
+        """(width, height) of the window."""
+        out = self.xdotool("getwindowgeometry", "--shell", self.window_id())
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def key(self, keys):
+        """Sends a key chord such as "ctrl+s" to the window."""
+        window = self.window_id()
+        self.xdotool("windowactivate", "--sync", window)
+        self.xdotool("key", "--window", window, "--clearmodifiers", keys)
+
+    def close_window(self):
+        """Asks the window to close (WM_DELETE_WINDOW), as a window manager's close button does."""
+        helper = os.environ.get("ZARVEL_WM_CLOSE") or "build/zarvel-desktop/tests/e2e/zarvel_wm_close"
+        subprocess.run([helper, self.window_id()], env=dict(os.environ, DISPLAY=self.xvfb.display), check=True)
+
+    def screenshot(self, name):
+        path = os.path.join(self.artifacts, name)
+        subprocess.run(["import", "-window", "root", path], env=dict(os.environ, DISPLAY=self.xvfb.display),
+                       capture_output=True, check=True)
+        return path

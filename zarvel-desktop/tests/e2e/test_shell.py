@@ -1,0 +1,170 @@
+"""The shell end to end: page serving, the bridge, grants, argument errors, events, exits."""
+import os
+import re
+import subprocess
+import unittest
+
+from harness import App, InvokeError
+
+FIXTURE = os.environ.get("ZARVEL_FIXTURE_BIN", "build/zarvel-desktop/tests/e2e/zarvel_fixture_app")
+
+
+def rejection(app, command, args=None):
+    with unittest.TestCase().assertRaises(InvokeError) as caught:
+        app.invoke(command, args)
+    return caught.exception.value
+
+
+class ShippedApp(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.app = App().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+
+    def setUp(self):
+        self.app.invoke("set_fea_modified", {"modified": False})
+
+    def test_window_shows_our_page_from_the_asset_store(self):
+        self.assertEqual(self.app.driver.url(), "app://localhost/index.html")
+        self.assertEqual(self.app.xdotool("getwindowname", self.app.window_id()), "ZARVEL - OpenType Feature Editor")
+        self.assertEqual(self.app.window_geometry(), (1200, 800))
+        self.app.screenshot("shipped-page.png")
+
+    def test_wasm_is_served_as_application_wasm_and_compiles_by_streaming(self):
+        result = self.app.js_async("""
+            const html = await (await fetch('/index.html')).text();
+            const path = html.match(/["'](\\/[^"']+\\.wasm)["']/)[1];
+            const response = await fetch(path);
+            const type = response.headers.get('Content-Type');
+            await WebAssembly.compileStreaming(fetch(path));
+            return {path, type, status: response.status};
+        """)
+        self.assertEqual(result["status"], 200)
+        self.assertEqual(result["type"], "application/wasm")
+
+    def test_content_types_and_missing_assets(self):
+        result = self.app.js_async("""
+            const index = await fetch('/index.html');
+            const missing = await fetch('/no-such-file.js');
+            return {index: index.headers.get('Content-Type'), missing: missing.status, body: await missing.text()};
+        """)
+        self.assertEqual(result["index"], "text/html")
+        self.assertEqual(result["missing"], 404)
+        self.assertEqual(result["body"], "not found")
+        self.assertIn("Page asset not found: /no-such-file.js", self.app.output()[1])
+
+    def test_invoke_round_trips(self):
+        app = self.app
+        self.assertIs(app.invoke("check_unsaved_changes"), False)
+        self.assertIsNone(app.invoke("update_fea_content", {"content": "feature liga {\n} liga;\n"}))
+        self.assertIs(app.invoke("check_unsaved_changes"), True)
+        self.assertIsNone(app.invoke("set_fea_modified", {"modified": False}))
+        self.assertIs(app.invoke("check_unsaved_changes"), False)
+        # Extra keys are ignored; a missing argument object is an empty one.
+        self.assertIsNone(app.invoke("set_fea_modified", {"modified": True, "featureTree": {}}))
+        self.assertIs(app.js_async("return await window.__ZARVEL__.core.invoke('check_unsaved_changes');"), True)
+
+    def test_command_errors_reject_with_their_text(self):
+        cases = [
+            ("update_fea_content", {},
+             "invalid args `content` for command `update_fea_content`: command update_fea_content missing required key content"),
+            ("update_fea_content", {"content": 5},
+             "invalid args `content` for command `update_fea_content`: invalid type: integer `5`, expected a string"),
+            ("set_fea_modified", {"modified": "x"},
+             "invalid args `modified` for command `set_fea_modified`: invalid type: string \"x\", expected a boolean"),
+            ("set_fea_modified", {"modified": None},
+             "invalid args `modified` for command `set_fea_modified`: invalid type: null, expected a boolean"),
+        ]
+        for command, args, text in cases:
+            with self.subTest(command=command, args=args):
+                self.assertEqual(rejection(self.app, command, args), text)
+        bytes_error = self.app.js_async("""
+            try { await window.__ZARVEL__.core.invoke('update_fea_content', new Uint8Array([1, 2, 3])); }
+            catch (e) { return e; }
+        """)
+        self.assertEqual(bytes_error, "invalid args `content` for command `update_fea_content`: command update_fea_content "
+                                      "expected a value for key content but the IPC call used a bytes payload")
+        self.assertIs(self.app.invoke("check_unsaved_changes"), False)
+
+    def test_refused_commands_change_nothing(self):
+        self.app.invoke("update_fea_content", {"content": "x"})
+        for command in ["save_and_reload", "exit_app", "plugin:fs|read_text_file", "plugin:shell|execute",
+                        "plugin:opener|open_url", "no_such_command", "Save_ufo"]:
+            with self.subTest(command=command):
+                self.assertRegex(rejection(self.app, command), re.escape(command) + " not allowed")
+        self.assertIs(self.app.invoke("check_unsaved_changes"), True)  # exit_app did not run
+
+    def test_events_both_ways(self):
+        app = self.app
+        app.listen("compile-preview-completed")
+        app.listen("font-loaded")
+        app.emit("compile-preview-completed", "Compilation Error: \"No UFO\"")
+        app.emit("compile-preview-completed", {"features": [], "fontBytes": [0, 1]})
+        got = app.wait_for_event("compile-preview-completed", count=2)
+        self.assertEqual(got, ["Compilation Error: \"No UFO\"", {"features": [], "fontBytes": [0, 1]}])
+        self.assertEqual(app.events("font-loaded"), [])  # delivered by name only
+        detached = app.js_async("""
+            let calls = 0;
+            const stop = await window.__ZARVEL__.event.listen('compile-preview-requested', () => calls++);
+            await window.__ZARVEL__.event.emit('compile-preview-requested');
+            await new Promise(r => setTimeout(r, 200));
+            await stop();
+            await window.__ZARVEL__.event.emit('compile-preview-requested');
+            await new Promise(r => setTimeout(r, 200));
+            return calls;
+        """)
+        self.assertEqual(detached, 1)
+
+    def test_rapid_content_updates_all_answer(self):
+        answers = self.app.js_async("""
+            const calls = [];
+            for (let i = 0; i < 300; i++) calls.push(window.__ZARVEL__.core.invoke('update_fea_content', {content: 'v' + i}));
+            return (await Promise.all(calls)).filter(v => v !== null).length;
+        """)
+        self.assertEqual(answers, 0)
+        self.assertIs(self.app.invoke("check_unsaved_changes"), True)
+
+
+class Exits(unittest.TestCase):
+    def test_closing_the_window_ends_with_code_0(self):
+        with App() as app:
+            app.close_window()
+            self.assertEqual(app.wait_exit(), 0)
+
+    def test_exit_app_keeps_running_with_unsaved_changes_and_exits_0_without(self):
+        with App(binary=FIXTURE) as app:
+            self.assertEqual(app.js("return document.body.dataset.answer || null") or
+                             app.js_async("await new Promise(r => setTimeout(r, 300)); return document.body.dataset.answer;"),
+                             "42")
+            app.invoke("update_fea_content", {"content": "x"})
+            self.assertIs(app.invoke("exit_app"), True)
+            self.assertIsNone(app.proc.poll())
+            self.assertTrue(app.window_id())
+            app.invoke("set_fea_modified", {"modified": False})
+            try:
+                app.js("window.__ZARVEL__.core.invoke('exit_app').catch(() => {}); return null;")
+            except RuntimeError:
+                pass  # the program may be gone before the driver answers
+            self.assertEqual(app.wait_exit(), 0)
+
+    def test_start_up_failures_give_a_message_and_code_101(self):
+        no_display = dict(os.environ)
+        no_display.pop("DISPLAY", None)
+        no_display.pop("WAYLAND_DISPLAY", None)
+        cases = [
+            ("no display", [os.environ.get("ZARVEL_BIN", "build/bin/zarvel")], no_display, "cannot open the display"),
+            ("context fails", [FIXTURE], dict(os.environ, ZARVEL_FIXTURE_BROKEN_CONTEXT="1", DISPLAY=":0"),
+             "Failed to build the generated application context: the fixture context was asked to fail"),
+        ]
+        for name, argv, env, message in cases:
+            with self.subTest(name):
+                done = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=30)
+                self.assertEqual(done.returncode, 101)
+                self.assertIn(message, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
