@@ -230,6 +230,7 @@ Loaded<Font> read_font(const fs::path& folder) {
       return fail("failed to upgrade old lib.plist to current fontinfo.plist data: " + *reason);
     }
   }
+  if (version < 3 && !detail::upgrade_font_info_v2(font.font_info)) return fail("failed to load font info data");
   if (auto* object_libs = dict_find(font.lib, detail::kObjectLibsKey)) {
     if (object_libs->kind != PlistValue::Kind::Dict) {
       return fail("the lib.plist file must contain a dictionary (<dict>...</dict>)");

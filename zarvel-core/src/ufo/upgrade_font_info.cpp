@@ -1,4 +1,6 @@
 #include <array>
+#include <cmath>
+#include <algorithm>
 #include <utility>
 
 #include "upgrade.hpp"
@@ -111,6 +113,35 @@ bool upgrade_font_info_v1(PlistDict& info) {
     dict_set(upgraded, std::move(key), std::move(entry.value));
   }
   info = std::move(upgraded);
+  return true;
+}
+
+bool upgrade_font_info_v2(PlistDict& info) {
+  constexpr std::array<std::string_view, 24> kRounded = {
+      "openTypeHeadLowestRecPPEM", "openTypeHheaAscender", "openTypeHheaDescender", "openTypeHheaLineGap",
+      "openTypeHheaCaretOffset", "openTypeOS2TypoAscender", "openTypeOS2TypoDescender", "openTypeOS2TypoLineGap",
+      "openTypeOS2WinAscent", "openTypeOS2WinDescent", "openTypeOS2SubscriptXSize", "openTypeOS2SubscriptYSize",
+      "openTypeOS2SubscriptXOffset", "openTypeOS2SubscriptYOffset", "openTypeOS2SuperscriptXSize",
+      "openTypeOS2SuperscriptYSize", "openTypeOS2SuperscriptXOffset", "openTypeOS2SuperscriptYOffset",
+      "openTypeOS2StrikeoutSize", "openTypeOS2StrikeoutPosition", "openTypeVheaVertTypoAscender",
+      "openTypeVheaVertTypoDescender", "openTypeVheaVertTypoLineGap", "openTypeVheaCaretOffset"};
+  constexpr std::array<std::string_view, 4> kNonNegative = {"versionMinor", "openTypeHeadLowestRecPPEM",
+                                                            "openTypeOS2WinAscent", "openTypeOS2WinDescent"};
+  const auto whole = [](double number) { return PlistValue::integer(static_cast<std::int64_t>(number)); };
+  for (auto& entry : info) {
+    auto& value = entry.value;
+    const bool rounded = std::find(kRounded.begin(), kRounded.end(), entry.key) != kRounded.end();
+    const bool non_negative = std::find(kNonNegative.begin(), kNonNegative.end(), entry.key) != kNonNegative.end();
+    if (!rounded && !non_negative && entry.key != "unitsPerEm") continue;
+    if (!value.is_number() || std::fabs(value.number()) > 9e15) return false;
+    if (rounded) value = whole(std::nearbyint(value.number()));  // halves to even
+    if (non_negative) {
+      value = whole(std::trunc(std::fabs(value.number())));
+    } else if (entry.key == "unitsPerEm" && value.number() < 0) {
+      const double size = std::fabs(value.number());
+      value = size == std::trunc(size) ? whole(size) : PlistValue::real(size);
+    }
+  }
   return true;
 }
 

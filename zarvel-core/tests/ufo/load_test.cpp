@@ -66,6 +66,8 @@ TEST(LoadUfoTest, FormatTwoKerningGroupsAreRenamed) {
   ASSERT_EQ(o.anchors.size(), 1u);
   EXPECT_EQ(o.anchors[0].name, "top");
   EXPECT_EQ(font->family_name(), "Old & Two");
+  EXPECT_EQ(*dict_find(font->font_info, "openTypeOS2WinAscent"), PlistValue::integer(951)) << "rounded, then made positive";
+  EXPECT_EQ(*dict_find(font->font_info, "openTypeHheaAscender"), PlistValue::integer(802)) << "halves to even";
   EXPECT_NE(font->features.find("\r\n"), std::string::npos) << "the feature text is read as it is";
 }
 
