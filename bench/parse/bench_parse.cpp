@@ -1,12 +1,14 @@
 // Times the feature-file parser on the files named on the command line.
-// Per file: size, grammar time (match tree only), whole-parse time (tree + document model),
-// throughput of the whole parse, and the error text when the file does not parse.
+// Per file: size, grammar time (full match tree only), whole-parse time (parse_fea: grammar and
+// document model), throughput of the whole parse, and the error text when the file does not parse.
+// Times are the best of N runs in thread CPU time, so that a busy machine disturbs them less.
 // The substitution trace lines go to /dev/null while timing; they are part of the measured cost.
+// --parse-only skips the full-tree run, so that peak memory reflects parse_fea alone.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,14 +29,19 @@ bool read_file(const char* path, std::string& out) {
   return ok;
 }
 
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double best_seconds(int runs, F&& run) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     run();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    best = std::min(best, cpu_seconds() - start);
   }
   return best;
 }
@@ -68,16 +75,21 @@ class QuietStderr {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--runs N] FILE.fea...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--runs N] [--parse-only] FILE.fea...\n", argv[0]);
     return 2;
   }
   int runs = 3;
+  bool tree_run = true;
   int status = 0;
   std::printf("%-40s %12s %10s %10s %9s %10s\n", "file", "bytes", "tree ms", "parse ms", "MB/s", "matches");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
+    if (arg == "--parse-only") {
+      tree_run = false;
       continue;
     }
     std::string text;
@@ -87,7 +99,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::size_t matches = 0;
-    const double tree_s = best_seconds(runs, [&] {
+    const double tree_s = !tree_run ? 0.0 : best_seconds(runs, [&] {
       const auto tree = zarvel::fea::FeaParser::parse(zarvel::fea::Rule::file, text);
       matches = tree.ok() ? tree->nodes().size() : 0;
     });

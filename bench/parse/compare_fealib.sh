@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Side-by-side parse times and peak memory: ZARVEL's parser (bench_parse) and fontTools feaLib.
+# Side-by-side parse CPU times and peak memory: ZARVEL's parse_fea (bench_parse) and fontTools feaLib.
 #   compare_fealib.sh [BENCH_PARSE] [WORKDIR]
 # Generates files of 1,000 / 10,000 / 100,000 lookups (10 statements each) unless they exist.
 # feaLib runs only on files up to FEALIB_MAX_MB (default 10) megabytes; it takes minutes beyond.
@@ -27,7 +27,7 @@ printf '%-22s %10s | %10s %9s %10s | %10s %9s %10s | %7s\n' file MB "zarvel ms" 
 for file in "${files[@]}"; do
   bytes=$(stat -c %s "$file")
   mb=$(awk -v b="$bytes" 'BEGIN{printf "%.2f", b/1e6}')
-  /usr/bin/time -v "$bench" --runs 3 "$file" > "$work/zarvel.out" 2> "$work/zarvel.time"
+  /usr/bin/time -v "$bench" --runs 3 --parse-only "$file" > "$work/zarvel.out" 2> "$work/zarvel.time"
   ours_ms=$(awk 'NR==2{print $4}' "$work/zarvel.out")
   ours_peak=$(awk -v k="$(peak_kb "$work/zarvel.time")" 'BEGIN{printf "%.1f", k/1024}')
   ours_rate=$(awk -v b="$bytes" -v t="$ours_ms" 'BEGIN{printf "%.1f", b/1e3/t}')

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Times fontTools feaLib's parser on one feature file (glyph names from FILE.glyphs)."""
+"""Times fontTools feaLib's parser (CPU time) on one feature file (glyph names from FILE.glyphs)."""
 import sys
 import time
 
@@ -10,9 +10,9 @@ def main():
     path = sys.argv[1]
     with open(path + ".glyphs", encoding="utf-8") as f:
         names = f.read().split()
-    start = time.perf_counter()
+    start = time.process_time()
     Parser(path, glyphNames=names).parse()
-    print(f"{(time.perf_counter() - start) * 1e3:.1f}")
+    print(f"{(time.process_time() - start) * 1e3:.1f}")
 
 
 if __name__ == "__main__":

@@ -91,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto fea = zarvel::fea::parse_fea(text);
-  if (!file.ok()) require(!fea.ok() && fea.error().payload() == file.error().text, "syntax error passed on");
+  if (!file.ok()) {
+    require(!fea.ok() && fea.error().payload() == file.error().text, "syntax error passed on");
+  } else {
+    require(fea.ok() || fea.error().payload().find("--> ") == std::string::npos, "no syntax error for a match");
+  }
   return 0;
 }

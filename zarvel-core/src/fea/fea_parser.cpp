@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "grammar_stream.hpp"
 #include "zarvel/fea/text_position.hpp"
 
 namespace zarvel::fea {
@@ -20,8 +21,15 @@ bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
 // match node and keeps the farthest-failure record that the syntax error reports.
 class Engine {
  public:
-  Engine(std::string_view text, ParseTree& tree)
-      : text_(text), s_(text.data()), n_(static_cast<std::uint32_t>(text.size())), tree_(tree) {}
+  // `emit`: build match nodes. `sink`: receives each top-level statement, whose nodes are then
+  // dropped.
+  Engine(std::string_view text, ParseTree& tree, bool emit = true, TopLevelSink* sink = nullptr)
+      : text_(text),
+        s_(text.data()),
+        n_(static_cast<std::uint32_t>(text.size())),
+        tree_(tree),
+        emit_(emit),
+        sink_(sink) {}
 
   bool run(Rule entry);
   [[nodiscard]] std::uint32_t farthest() const { return far_; }
@@ -37,7 +45,7 @@ class Engine {
   bool rule(Rule id, Body&& body) {
     const std::uint32_t start = pos_;
     const bool tracked = !atomic_;
-    const bool emitted = tracked && look_ == Look::None;
+    const bool emitted = emit_ && tracked && look_ == Look::None;
     std::size_t expected_mark = 0;
     std::size_t unexpected_mark = 0;
     if (tracked && start == far_) {
@@ -115,7 +123,7 @@ class Engine {
     const std::size_t saved_nodes = tree_.nodes().size();
     if (body()) return true;
     pos_ = saved_pos;
-    tree_.truncate(saved_nodes);
+    if (emit_) tree_.truncate(saved_nodes);
     return false;
   }
 
@@ -316,7 +324,15 @@ class Engine {
     return rule(Rule::file, [&] {
       if (pos_ != 0) return false;
       skip();
-      star([&] { return statement(); });
+      star([&] {
+        const auto index = static_cast<std::uint32_t>(tree_.nodes().size());
+        if (!statement()) return false;
+        if (sink_ != nullptr && emit_) {
+          sink_->statement(tree_.at(index));
+          tree_.truncate(index);
+        }
+        return true;
+      });
       skip();
       return eoi();
     });
@@ -589,6 +605,8 @@ class Engine {
   bool atomic_ = false;
   Look look_ = Look::None;
   ParseTree& tree_;
+  bool emit_;
+  TopLevelSink* sink_;
   std::uint32_t far_ = 0;
   std::vector<Rule> expected_;
   std::vector<Rule> unexpected_;
@@ -652,12 +670,28 @@ bool Engine::run(Rule entry) {
   return false;
 }
 
+bool too_large(std::string_view text) { return text.size() >= std::numeric_limits<std::uint32_t>::max(); }
+
 }  // namespace
 
+std::optional<SyntaxError> check_file(std::string_view text) {
+  if (too_large(text)) return SyntaxError::make(text.substr(0, 0), 0, {}, {});
+  ParseTree none(text);
+  Engine engine(text, none, false);
+  if (engine.run(Rule::file)) return std::nullopt;
+  return SyntaxError::make(text, engine.farthest(), engine.expected(), engine.unexpected());
+}
+
+void stream_file(std::string_view text, TopLevelSink& sink) {
+  if (too_large(text)) return;
+  ParseTree tree(text);
+  tree.reserve(1024);
+  Engine engine(text, tree, true, &sink);
+  engine.run(Rule::file);
+}
+
 Result<ParseTree, SyntaxError> FeaParser::parse(Rule entry, std::string_view text) {
-  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    return Err(SyntaxError::make(text.substr(0, 0), 0, {}, {}));
-  }
+  if (too_large(text)) return Err(SyntaxError::make(text.substr(0, 0), 0, {}, {}));
   ParseTree tree(text);
   // Typical feature code yields about one match per three bytes.
   tree.reserve(text.size() / 3 + 16);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "zarvel/fea/fea_parser.hpp"
+#include "grammar_stream.hpp"
 #include "statement_build.hpp"
 #include "trace_sink.hpp"
 #include "zarvel/fea/statement_builder.hpp"
@@ -95,21 +95,37 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
   }
 }
 
+// Builds the document from the top-level statements as the grammar yields them; after the
+// first failure it only lets the run finish.
+class DocumentBuilder final : public TopLevelSink {
+ public:
+  void statement(const RuleMatch& match) override {
+    if (error_) return;
+    auto added = add_statement(fea_, match, trace_);
+    if (!added) error_ = std::move(added).error();
+  }
+  Result<FeaFile, CoreError> finish() {
+    trace_.flush();
+    if (error_) return Err(std::move(*error_));
+    return std::move(fea_);
+  }
+
+ private:
+  FeaFile fea_;
+  TraceSink trace_{true};
+  std::optional<CoreError> error_;
+};
+
 }  // namespace
 
+// The grammar runs twice: once to find a syntax error, which is the whole answer when there is
+// one, and once to build the document statement by statement, so that no more than one
+// statement's match tree is ever held.
 Result<FeaFile, CoreError> parse_fea(std::string_view text) {
-  auto tree = FeaParser::parse(Rule::file, text);
-  if (!tree) return fail(std::move(tree).error().text);
-  FeaFile fea;
-  TraceSink trace(true);
-  for (RuleMatch file : tree->top()) {
-    for (RuleMatch child : file.children()) {
-      if (child.rule() == Rule::EOI) continue;
-      auto added = add_statement(fea, child, trace);
-      if (!added) return Err(std::move(added).error());
-    }
-  }
-  return fea;
+  if (auto error = check_file(text)) return fail(std::move(error->text));
+  DocumentBuilder builder;
+  stream_file(text, builder);
+  return builder.finish();
 }
 
 }  // namespace zarvel::fea
