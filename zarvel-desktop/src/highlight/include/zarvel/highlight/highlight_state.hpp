@@ -38,6 +38,11 @@ class HighlightState {
   Result<std::monostate, std::string> highlight_line(std::string_view line, std::size_t offset,
                                                      std::vector<Token>& out);
 
+  // Whether the next line would be highlighted alike by both states (same contexts and colours open).
+  bool carries_same_as(const HighlightState& other) const {
+    return contexts_ == other.contexts_ && colours_ == other.colours_;
+  }
+
  private:
   void push_scopes(const std::vector<ScopeId>& scopes);
   void pop_scopes(std::size_t count);

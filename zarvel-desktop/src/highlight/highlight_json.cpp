@@ -1,0 +1,101 @@
+#include "zarvel/highlight/highlight_json.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "zarvel/highlight/highlight_text.hpp"
+#include "zarvel/highlight/worker_pool.hpp"
+
+namespace zarvel::highlight {
+
+namespace {
+
+// Below this many lines per stretch, starting a thread costs more than it saves.
+constexpr std::size_t kMinLinesPerStretch = 1000;
+
+struct Stretch {
+  std::size_t first_line = 0;
+  std::size_t end_line = 0;
+  std::unique_ptr<HighlightState> state;  // as it stands after the stretch's last line
+  std::string json;                       // the stretch's lines, comma-separated, no brackets
+  std::vector<std::vector<Token>> kept;
+  std::optional<std::string> error;
+};
+
+// Highlights the stretch's lines with `state`, which then stands after them.
+void run(Stretch& stretch, HighlightState& state, std::string_view text, const std::vector<std::string_view>& lines,
+         const Theme& theme, std::size_t keep_lines) {
+  stretch.json.clear();
+  stretch.kept.clear();
+  stretch.error.reset();
+  const std::string_view last = lines[stretch.end_line - 1];
+  const auto bytes = static_cast<std::size_t>(last.data() + last.size() - lines[stretch.first_line].data());
+  stretch.json.reserve(bytes * 16);  // a typical answer is about twelve times the text
+  std::vector<Token> tokens;
+  for (std::size_t i = stretch.first_line; i < stretch.end_line; ++i) {
+    tokens.clear();
+    const auto offset = static_cast<std::size_t>(lines[i].data() - text.data());
+    auto done = state.highlight_line(lines[i], offset, tokens);
+    if (!done) {
+      stretch.error = "line " + std::to_string(i + 1) + ": " + std::move(done).error();
+      return;
+    }
+    if (i > stretch.first_line) stretch.json.push_back(',');
+    append_json_line(stretch.json, text, tokens, theme);
+    if (i < keep_lines) stretch.kept.push_back(tokens);
+  }
+}
+
+}  // namespace
+
+Result<JsonLines, std::string> highlight_json(std::string_view text, const Syntax& syntax, const Theme& theme,
+                                              std::size_t keep_lines, std::size_t stretches) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  JsonLines answer;
+  if (lines.empty()) {
+    answer.json = "[]";
+    return answer;
+  }
+  if (stretches == 0) {
+    stretches = std::clamp<std::size_t>(lines.size() / kMinLinesPerStretch, 1, WorkerPool::shared().size() + 1);
+  }
+  stretches = std::min(stretches, lines.size());
+
+  std::vector<Stretch> parts(stretches);
+  for (std::size_t k = 0; k < stretches; ++k) {
+    parts[k].first_line = lines.size() * k / stretches;
+    parts[k].end_line = lines.size() * (k + 1) / stretches;
+    parts[k].state = std::make_unique<HighlightState>(syntax, theme);
+  }
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t k = 0; k < stretches; ++k) {
+    tasks.emplace_back([&, k] { run(parts[k], *parts[k].state, text, lines, theme, keep_lines); });
+  }
+  WorkerPool::shared().run_all(tasks);
+
+  // Accept each stretch only if it started from the state its predecessor really ended in.
+  const HighlightState initial(syntax, theme);
+  for (std::size_t k = 0; k < stretches; ++k) {
+    if (k > 0 && !parts[k - 1].state->carries_same_as(initial)) {
+      run(parts[k], *parts[k - 1].state, text, lines, theme, keep_lines);
+      std::swap(parts[k].state, parts[k - 1].state);
+    }
+    if (parts[k].error) return Err{std::move(*parts[k].error)};
+  }
+
+  std::size_t size = 2;
+  for (const Stretch& part : parts) size += part.json.size() + 1;
+  answer.json.reserve(size);
+  answer.json.push_back('[');
+  for (std::size_t k = 0; k < stretches; ++k) {
+    if (k > 0) answer.json.push_back(',');
+    answer.json += parts[k].json;
+    for (auto& tokens : parts[k].kept) answer.first_lines.push_back(std::move(tokens));
+  }
+  answer.json.push_back(']');
+  return answer;
+}
+
+}  // namespace zarvel::highlight

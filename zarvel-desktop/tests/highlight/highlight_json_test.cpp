@@ -1,0 +1,59 @@
+// The JSON answer built in stretches of lines side by side must equal the one built line by line,
+// also when a stretch starts inside a string or value record left open before it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zarvel/highlight/built_in_syntaxes.hpp"
+#include "zarvel/highlight/highlight_json.hpp"
+#include "zarvel/highlight/highlight_text.hpp"
+
+namespace {
+
+using namespace zarvel::highlight;
+
+const Syntax& fea() { return *highlight_syntaxes().syntaxes.find_by_extension("fea"); }
+const Theme& theme() { return *highlight_syntaxes().themes.find("base16-ocean.dark"); }
+
+std::string line_by_line(const std::string& text) {
+  std::string json = "[";
+  auto done = highlight_lines(text, fea(), theme(), [&](std::size_t line, std::span<const Token> tokens) {
+    if (line > 0) json += ",";
+    append_json_line(json, text, tokens, theme());
+    EXPECT_FALSE(tokens.empty());
+  });
+  EXPECT_TRUE(done.ok());
+  return json + "]";
+}
+
+TEST(HighlightJson, StretchesGiveTheLineByLineAnswer) {
+  // Line 4 opens a string that runs over the next stretch boundaries; line 9 opens a value record.
+  const std::string text =
+      "feature kern {\n  pos A V -80;\n# note\nname \"open\nstill\nstring\nto here\" x;\npos a <1\n2\n3> b;\n"
+      "sub a by b;\n} kern;";
+  for (std::size_t stretches : {1U, 2U, 3U, 5U, 12U, 40U}) {
+    auto answer = highlight_json(text, fea(), theme(), 3, stretches);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer->json, line_by_line(text)) << stretches << " stretches";
+    ASSERT_EQ(answer->first_lines.size(), 3U);
+    EXPECT_EQ(answer->first_lines[2].size(), 2U);  // "#", " note\n"
+  }
+}
+
+TEST(HighlightJson, EmptyTextAndFewLines) {
+  EXPECT_EQ(highlight_json("", fea(), theme(), 3)->json, "[]");
+  auto answer = highlight_json("a", fea(), theme(), 3, 4);
+  EXPECT_EQ(answer->json, R"json([[["rgb(191, 97, 106)","a"]]])json");
+  EXPECT_EQ(answer->first_lines.size(), 1U);
+}
+
+TEST(HighlightJson, ReportsTheFirstFailingLineOfAnyStretch) {
+  const std::string text = "a\nb\nc\n\xff\nd\n\xfe\n";
+  for (std::size_t stretches : {1U, 3U, 6U}) {
+    auto answer = highlight_json(text, fea(), theme(), 3, stretches);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "line 4: text is not valid UTF-8");
+  }
+}
+
+}  // namespace
