@@ -1,5 +1,7 @@
 #include "zarvel/fea/parse_fea.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -122,6 +124,8 @@ class DocumentBuilder final : public TopLevelSink {
 // one, and once to build the document statement by statement, so that no more than one
 // statement's match tree is ever held.
 Result<FeaFile, CoreError> parse_fea(std::string_view text) {
+  // Match offsets are 32-bit.
+  if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
   if (auto error = check_file(text)) return fail(std::move(error->text));
   DocumentBuilder builder;
   stream_file(text, builder);
