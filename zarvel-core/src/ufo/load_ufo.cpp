@@ -26,7 +26,7 @@ using Loaded = Result<T, LoadError>;
 
 Err<LoadError> fail(std::string message) { return Err{LoadError{std::move(message)}}; }
 
-bool is_file(const fs::path& path) {
+bool path_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
 }
@@ -35,7 +35,7 @@ bool is_file(const fs::path& path) {
 // `kind_error` is the message for a document that is not a dictionary.
 Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const std::string& kind_error) {
   const auto path = folder / name;
-  if (!is_file(path)) return PlistDict{};
+  if (!path_exists(path)) return PlistDict{};
   const auto bytes = read_file(path);
   if (!bytes) return fail("failed to parse " + std::string(name) + " file");
   auto value = parse_plist(*bytes);
@@ -46,7 +46,7 @@ Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const
 
 Loaded<int> read_format_version(const fs::path& folder) {
   const auto path = folder / "metainfo.plist";
-  if (!is_file(path)) return fail("cannot find the metainfo.plist file");
+  if (!path_exists(path)) return fail("cannot find the metainfo.plist file");
   auto meta = read_dict_file(folder, "metainfo.plist", "failed to parse metainfo.plist file");
   if (!meta) return Err{std::move(meta).error()};
   const auto* version = dict_find(*meta, "formatVersion");
@@ -121,7 +121,7 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     layer.file_names[glyph_name] = listed[i]->value.text;
     layer.glyphs.insert_or_assign(glyph_name, std::move(*glyphs[i]));
   }
-  if (is_file(layer_folder / "layerinfo.plist")) {
+  if (path_exists(layer_folder / "layerinfo.plist")) {
     const auto bytes = read_file(layer_folder / "layerinfo.plist");
     auto info = bytes ? parse_plist(*bytes) : std::nullopt;
     if (!info || info->kind != PlistValue::Kind::Dict) return layer_error();
@@ -134,7 +134,7 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   std::vector<std::pair<std::string, std::string>> listed;  // name, folder
   if (format_version >= 3) {
     const auto path = folder / "layercontents.plist";
-    if (!is_file(path)) return fail("cannot find the layercontents.plist file");
+    if (!path_exists(path)) return fail("cannot find the layercontents.plist file");
     const std::string error = "failed to parse layercontents.plist file";
     const auto bytes = read_file(path);
     const auto value = bytes ? parse_plist(*bytes) : std::nullopt;
@@ -257,7 +257,7 @@ Loaded<Font> read_font(const fs::path& folder) {
   }
 
   const auto features_path = folder / "features.fea";
-  if (is_file(features_path)) {
+  if (path_exists(features_path)) {
     auto features = read_file(features_path);
     if (!features || !detail::is_valid_utf8(*features)) return fail("failed to read features.fea file");
     font.features = std::move(*features);

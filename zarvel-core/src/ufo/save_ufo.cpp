@@ -64,8 +64,11 @@ bool carry_over(const fs::path& old_folder, const fs::path& new_folder) {
   for (fs::directory_iterator it(old_folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto name = it->path().filename();
     const auto folded = detail::fold_case(name.string());
-    if (detail::is_layer_folder_name(folded) && written.contains(folded)) {
-      if (!carry_over_layer_extras(it->path(), new_folder / name)) return false;
+    if (detail::is_layer_folder_name(folded)) {
+      std::error_code kind_error;
+      const bool both_folders = it->is_directory(kind_error) && !it->is_symlink(kind_error) &&
+                                fs::is_directory(fs::symlink_status(new_folder / name, kind_error));
+      if (both_folders && !carry_over_layer_extras(it->path(), new_folder / name)) return false;
       continue;
     }
     if (detail::is_written_by_writer(name.string()) || written.contains(folded)) continue;
