@@ -37,12 +37,14 @@ std::string source_line(std::string_view source, std::size_t position) {
   return line;
 }
 
-std::string pointer(const std::string& line, std::size_t column) {
+// One space per character between the line start and the position (a tab stays a tab).
+std::string pointer(std::string_view source, std::size_t position) {
+  const std::size_t before = position == 0 ? std::string_view::npos : source.rfind('\n', position - 1);
+  const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+  const std::string_view prefix = source.substr(begin, position - begin);
   std::string out;
-  std::size_t offset = 0;
-  for (std::size_t i = 1; i < column && offset < line.size(); ++i) {
-    out += line[offset] == '\t' ? '\t' : ' ';
-    offset += char_length(line, offset);
+  for (std::size_t offset = 0; offset < prefix.size(); offset += char_length(prefix, offset)) {
+    out += prefix[offset] == '\t' ? '\t' : ' ';
   }
   return out + "^---";
 }
@@ -71,7 +73,7 @@ SyntaxError SyntaxError::make(std::string_view source, std::size_t position, std
   error.text = margin + "--> " + number + ":" + std::to_string(where.column) + "\n" +  //
                margin + " |\n" +                                                     //
                number + " | " + line + "\n" +                                        //
-               margin + " | " + pointer(line, where.column) + "\n" +                 //
+               margin + " | " + pointer(source, error.position) + "\n" +                 //
                margin + " |\n" +                                                     //
                margin + " = " + syntax_error_message(expected, unexpected);
   error.expected = std::move(expected);

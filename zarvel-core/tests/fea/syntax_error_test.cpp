@@ -77,11 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                   " --> 2:3\n  |\n2 | \t\tfoo;\n  | \t\t^---\n  |\n  = expected inner_statement"},
         ErrorCase{"CarriageReturnLineFeedIsOneBreak", "feature liga {\r\n  sub a by b }\r\n liga;",
                   " --> 2:14\n  |\n2 |   sub a by b }\n  |              ^---\n  |\n  = expected glyph_ref"},
+        // the shown line drops the carriage return; the pointer still counts it
         ErrorCase{"LoneCarriageReturnIsACharacter", "@A = [a];\r@B = [];",
                   " --> 1:17\n  |\n1 | @A = [a];@B = [];\n  |                 ^---\n  |\n  = expected glyph_name"},
         ErrorCase{"ColumnCountsCharactersNotBytes", "table T { \xc3\xa9\xe2\x82\xac } T",
                   " --> 1:16\n  |\n1 | table T { \xc3\xa9\xe2\x82\xac } T\n  |                ^---\n  |\n"
                   "  = unexpected tag"},
+        ErrorCase{"LoneCarriageReturnBeforeFailure", "@A = [a];\r@B",
+                  " --> 1:11\n  |\n1 | @A = [a];@B\n  |           ^---\n  |\n  = expected EOI or statement"},
         ErrorCase{"InnerRuleAndKeywordRule", "lookup L { sub a b",
                   " --> 1:19\n  |\n1 | lookup L { sub a b\n  |                   ^---\n  |\n"
                   "  = expected glyph_ref or by_kw"},
