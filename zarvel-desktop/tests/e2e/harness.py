@@ -119,8 +119,9 @@ class WebDriver:
 class App:
     """The program under test with everything it needs. Use as a context manager."""
 
-    def __init__(self, binary=None, env=None, artifacts=None):
-        self.binary = binary or os.environ.get("ZARVEL_BIN") or "build/bin/zarvel"
+    def __init__(self, binary=None, env=None, artifacts=None, bridge=True):
+        self.bridge = bridge  # False for programs without the bridge (benchmark baseline)
+        self.binary = os.path.abspath(binary or os.environ.get("ZARVEL_BIN") or "build/bin/zarvel")
         self.extra_env = env or {}
         self.artifacts = artifacts or os.environ.get("ZARVEL_E2E_ARTIFACTS") or tempfile.mkdtemp(prefix="zarvel-e2e-")
         os.makedirs(self.artifacts, exist_ok=True)
@@ -139,6 +140,7 @@ class App:
                    WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}", **self.extra_env)
         env.pop("WAYLAND_DISPLAY", None)
         self.started_at = time.monotonic()
+        self.started_wall = time.time()  # for comparing with the page's clock
         self.proc = subprocess.Popen([self.binary], env=env, stdout=self._out, stderr=self._err, cwd=self.workdir)
         wait_until(lambda: self._port_open(inspector) or self.proc.poll() is not None, what="the inspector server")
         if self.proc.poll() is not None:
@@ -200,7 +202,8 @@ class App:
 
     # --- page ---
     def wait_for_bridge(self, timeout=15):
-        wait_until(lambda: self.driver.execute("return document.readyState === 'complete' && !!window.__ZARVEL__"),
+        check = "!!window.__ZARVEL__" if self.bridge else "true"
+        wait_until(lambda: self.driver.execute("return document.readyState === 'complete' && " + check),
                    timeout=timeout, what="the page and its bridge")
 
     def js(self, script, *args):
