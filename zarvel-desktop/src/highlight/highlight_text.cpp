@@ -1,5 +1,6 @@
 #include "zarvel/highlight/highlight_text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace zarvel::highlight {
@@ -77,6 +78,7 @@ std::string_view token_text(std::string_view text, const Token& token) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t feed = text.find('\n', start);

@@ -36,9 +36,11 @@ const OnigUChar* bytes(std::string_view text) { return reinterpret_cast<const On
 
 }  // namespace
 
-Result<std::unique_ptr<CompiledContexts>, std::string> CompiledContexts::compile(const Syntax& syntax) {
+Result<std::unique_ptr<CompiledContexts>, std::string> CompiledContexts::compile(const Syntax& syntax,
+                                                                               bool start_filters) {
   initialise_oniguruma();
   std::unique_ptr<CompiledContexts> compiled(new CompiledContexts());
+  compiled->start_filters_ = start_filters;
   compiled->region_ = onig_region_new();
   compiled->param_ = onig_new_match_param();
   if (compiled->region_ == nullptr || compiled->param_ == nullptr) return Err{std::string("out of memory")};
@@ -60,7 +62,8 @@ Result<std::unique_ptr<CompiledContexts>, std::string> CompiledContexts::compile
         return Err{"context '" + context.name + "', rule " + std::to_string(i + 1) + ": invalid pattern '" +
                    pattern + "': " + onig_message(code, &info)};
       }
-      compiled->rules_.push_back(CompiledRule{regex, pattern.find("\\G") == std::string::npos});
+      compiled->rules_.push_back(CompiledRule{regex, pattern.find("\\G") == std::string::npos,
+                                              start_filters ? start_filter(pattern) : std::nullopt});
     }
   }
   compiled->first_rule_.push_back(compiled->rules_.size());
@@ -76,23 +79,19 @@ CompiledContexts::~CompiledContexts() {
 
 Result<std::optional<RuleMatch>, std::string> CompiledContexts::search(ContextId context, std::string_view line,
                                                                        std::size_t start) {
-  const OnigUChar* begin = bytes(line);
-  const OnigUChar* end = begin + line.size();
-  auto* region = static_cast<OnigRegion*>(region_);
   std::optional<RuleMatch> best;
   for (std::size_t i = first_rule_[context]; i < first_rule_[context + 1]; ++i) {
     Remembered& known = remembered_[i];
     const bool still_valid = known.line_serial == line_serial_ && rules_[i].remember &&
                              (!known.found || known.begin >= start);
     if (!still_valid) {
-      const int found = onig_search_with_param(static_cast<OnigRegex>(rules_[i].regex), begin, end, begin + start,
-                                               end, region, ONIG_OPTION_NONE, static_cast<OnigMatchParam*>(param_));
-      if (found < ONIG_MISMATCH) return Err{onig_message(found, nullptr)};
+      auto found = find(rules_[i], line, start);
+      if (!found) return Err{std::move(found).error()};
       known.line_serial = line_serial_;
-      known.found = found >= 0;
+      known.found = found->has_value();
       if (known.found) {
-        known.begin = static_cast<std::size_t>(region->beg[0]);
-        known.end = static_cast<std::size_t>(region->end[0]);
+        known.begin = found->value().first;
+        known.end = found->value().second;
       }
     }
     if (known.found && (!best || known.begin < best->begin)) {
@@ -103,7 +102,33 @@ Result<std::optional<RuleMatch>, std::string> CompiledContexts::search(ContextId
   return best;
 }
 
-PatternPool::PatternPool(std::unique_ptr<CompiledContexts> first) { free_.push_back(std::move(first)); }
+Result<std::optional<std::pair<std::size_t, std::size_t>>, std::string> CompiledContexts::find(
+    const CompiledRule& rule, std::string_view line, std::size_t start) {
+  const OnigUChar* begin = bytes(line);
+  const OnigUChar* end = begin + line.size();
+  auto* regex = static_cast<OnigRegex>(rule.regex);
+  auto* region = static_cast<OnigRegion*>(region_);
+  auto* param = static_cast<OnigMatchParam*>(param_);
+  using Found = std::optional<std::pair<std::size_t, std::size_t>>;
+  if (!rule.filter) {
+    const int found = onig_search_with_param(regex, begin, end, begin + start, end, region, ONIG_OPTION_NONE, param);
+    if (found == ONIG_MISMATCH) return Found{};
+    if (found < 0) return Err{onig_message(found, nullptr)};
+    return Found{{static_cast<std::size_t>(region->beg[0]), static_cast<std::size_t>(region->end[0])}};
+  }
+  for (std::size_t pos = start; pos < line.size(); ++pos) {
+    if (!may_start_at(*rule.filter, line, pos)) continue;
+    const int length = onig_match_with_param(regex, begin, end, begin + pos, region, ONIG_OPTION_NONE, param);
+    if (length >= 0) return Found{{pos, static_cast<std::size_t>(region->end[0])}};
+    if (length != ONIG_MISMATCH) return Err{onig_message(length, nullptr)};
+  }
+  return Found{};
+}
+
+PatternPool::PatternPool(std::unique_ptr<CompiledContexts> first, bool start_filters)
+    : start_filters_(start_filters) {
+  free_.push_back(std::move(first));
+}
 
 Result<std::unique_ptr<CompiledContexts>, std::string> PatternPool::acquire(const Syntax& syntax) {
   {
@@ -114,7 +139,7 @@ Result<std::unique_ptr<CompiledContexts>, std::string> PatternPool::acquire(cons
       return compiled;
     }
   }
-  return CompiledContexts::compile(syntax);
+  return CompiledContexts::compile(syntax, start_filters_);
 }
 
 void PatternPool::release(std::unique_ptr<CompiledContexts> compiled) {

@@ -201,7 +201,7 @@ class Loader {
 
 }  // namespace
 
-Result<Syntax, std::string> load_syntax(std::string_view yaml_text) {
+Result<Syntax, std::string> load_syntax(std::string_view yaml_text, LoadOptions options) {
   Syntax syntax;
   try {
     const YAML::Node root = YAML::Load(std::string(yaml_text));
@@ -211,9 +211,9 @@ Result<Syntax, std::string> load_syntax(std::string_view yaml_text) {
   } catch (const YAML::Exception& error) {
     return Err{std::string("invalid YAML: ") + error.what()};
   }
-  auto compiled = CompiledContexts::compile(syntax);
+  auto compiled = CompiledContexts::compile(syntax, options.start_filters);
   if (!compiled) return Err{std::move(compiled).error()};
-  syntax.patterns = std::make_shared<PatternPool>(std::move(compiled).value());
+  syntax.patterns = std::make_shared<PatternPool>(std::move(compiled).value(), options.start_filters);
   return syntax;
 }
 

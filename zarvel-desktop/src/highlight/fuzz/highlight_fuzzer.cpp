@@ -2,9 +2,11 @@
 // runaway patterns, rules that match nothing or push for ever.
 //
 // First byte even: the rest is feature text for the built-in definition, rendered to JSON and the
-// trace notation. Odd: the rest is a definition, a NUL byte, then the text to highlight with it.
+// trace notation. Odd: the rest is a definition, a NUL byte, then the text to highlight with it;
+// skipping positions by start bytes must not change the tokens.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,12 @@
 
 namespace {
 
-void render(std::string_view text, const zarvel::highlight::Syntax& syntax, const zarvel::highlight::Theme& theme) {
+using zarvel::highlight::HighlightedText;
+
+std::optional<HighlightedText> render(std::string_view text, const zarvel::highlight::Syntax& syntax,
+                                      const zarvel::highlight::Theme& theme) {
   auto lines = zarvel::highlight::highlight_text(text, syntax, theme);
-  if (!lines) return;
+  if (!lines) return std::nullopt;
   std::size_t covered = 0;
   for (const auto& token : lines->tokens) {
     if (token.begin != covered || token.end <= token.begin) __builtin_trap();  // tokens tile the text
@@ -28,6 +33,7 @@ void render(std::string_view text, const zarvel::highlight::Syntax& syntax, cons
     zarvel::highlight::append_json_line(json, text, lines->line(line), theme);
     if (line < 3) (void)zarvel::highlight::debug_notation(text, lines->line(line), theme);
   }
+  return std::move(lines).value();
 }
 
 }  // namespace
@@ -38,12 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& built = zarvel::highlight::highlight_syntaxes();
   const auto& theme = *built.themes.find("base16-ocean.dark");
   if ((data[0] & 1U) == 0) {
-    render(input, *built.syntaxes.find_by_extension("fea"), theme);
+    (void)render(input, *built.syntaxes.find_by_extension("fea"), theme);
     return 0;
   }
   const std::size_t split = input.find('\0');
   if (split == std::string_view::npos) return 0;
-  auto syntax = zarvel::highlight::load_syntax(input.substr(0, split));
-  if (syntax) render(input.substr(split + 1), *syntax, theme);
+  auto filtered = zarvel::highlight::load_syntax(input.substr(0, split), {true});
+  auto plain = zarvel::highlight::load_syntax(input.substr(0, split), {false});
+  if (filtered.ok() != plain.ok()) __builtin_trap();
+  if (!filtered) return 0;
+  const auto a = render(input.substr(split + 1), *filtered, theme);
+  const auto b = render(input.substr(split + 1), *plain, theme);
+  if (!a || !b) return 0;  // a runaway pattern may give up at a position the filter skips
+  if (a->tokens.size() != b->tokens.size() || a->line_starts != b->line_starts) __builtin_trap();
+  for (std::size_t i = 0; i < a->tokens.size(); ++i) {
+    const auto& x = a->tokens[i];
+    const auto& y = b->tokens[i];
+    if (x.begin != y.begin || x.end != y.end || x.colour != y.colour) __builtin_trap();
+  }
   return 0;
 }

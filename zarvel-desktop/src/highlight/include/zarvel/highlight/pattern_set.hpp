@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zarvel/core/result.hpp"
+#include "zarvel/highlight/start_filter.hpp"
 #include "zarvel/highlight/syntax.hpp"
 
 namespace zarvel::highlight {
@@ -27,7 +29,10 @@ struct RuleMatch {
 
 class CompiledContexts {
  public:
-  static Result<std::unique_ptr<CompiledContexts>, std::string> compile(const Syntax& syntax);
+  // `start_filters` skips positions where a rule cannot match (see start_filter.hpp); off only to
+  // check that it changes nothing.
+  static Result<std::unique_ptr<CompiledContexts>, std::string> compile(const Syntax& syntax,
+                                                                        bool start_filters = true);
   ~CompiledContexts();
   CompiledContexts(const CompiledContexts&) = delete;
   CompiledContexts& operator=(const CompiledContexts&) = delete;
@@ -50,9 +55,15 @@ class CompiledContexts {
   struct CompiledRule {
     void* regex = nullptr;  // OnigRegex
     bool remember = true;   // false for patterns whose match depends on where the search starts (\G)
+    std::optional<StartFilter> filter;
   };
 
   CompiledContexts() = default;
+  // The first match of one rule at or after `start`, as byte offsets.
+  Result<std::optional<std::pair<std::size_t, std::size_t>>, std::string> find(const CompiledRule& rule,
+                                                                                std::string_view line,
+                                                                                std::size_t start);
+  bool start_filters_ = true;
   std::vector<std::size_t> first_rule_;  // per context, index of its first rule in rules_
   std::vector<CompiledRule> rules_;
   std::vector<Remembered> remembered_;  // per rule
@@ -63,11 +74,12 @@ class CompiledContexts {
 
 class PatternPool {
  public:
-  explicit PatternPool(std::unique_ptr<CompiledContexts> first);
+  PatternPool(std::unique_ptr<CompiledContexts> first, bool start_filters);
   Result<std::unique_ptr<CompiledContexts>, std::string> acquire(const Syntax& syntax);
   void release(std::unique_ptr<CompiledContexts> compiled);
 
  private:
+  bool start_filters_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<CompiledContexts>> free_;
 };

@@ -16,6 +16,10 @@
 
 namespace zarvel::highlight {
 
-Result<Syntax, std::string> load_syntax(std::string_view yaml_text);
+struct LoadOptions {
+  bool start_filters = true;  // see start_filter.hpp; off only to check that it changes nothing
+};
+
+Result<Syntax, std::string> load_syntax(std::string_view yaml_text, LoadOptions options = {});
 
 }  // namespace zarvel::highlight
