@@ -79,7 +79,14 @@ nlohmann::json path_or_null(const std::optional<std::filesystem::path>& path) {
 }  // namespace
 
 void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
-  const std::string& source = settings.bridge_script.empty() ? default_bridge_script() : settings.bridge_script;
+  std::string source = settings.bridge_script.empty() ? default_bridge_script() : settings.bridge_script;
+  gchar* token = g_uuid_string_random();
+  channel_token = token;
+  g_free(token);
+  static constexpr std::string_view kPlaceholder = "__ZARVEL_CHANNEL_TOKEN__";
+  for (auto at = source.find(kPlaceholder); at != std::string::npos; at = source.find(kPlaceholder, at)) {
+    source.replace(at, kPlaceholder.size(), channel_token);
+  }
   // Only our own pages get the bridge.
   std::vector<std::string> patterns;
   for (const auto& origin : settings.local_origins) patterns.push_back(origin + "/*");
@@ -109,6 +116,10 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond) {
   nlohmann::json request = nlohmann::json::parse(text, nullptr, false);
   if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     respond(false, json_text("malformed request"));
+    return;
+  }
+  if (!request.contains("token") || request["token"] != channel_token) {
+    respond(false, json_text("request refused: it does not come from the application's page"));
     return;
   }
   const std::string command = request["cmd"].get<std::string>();

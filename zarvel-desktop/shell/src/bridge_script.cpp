@@ -3,11 +3,14 @@
 namespace zarvel::shell {
 
 // Requests travel as JSON text through the "zarvel" message handler, whose reply settles the
-// promise; events arrive through __deliver, called by the shell.
+// promise; events arrive through __deliver, called by the shell. The shell replaces
+// __ZARVEL_CHANNEL_TOKEN__ with a secret of the run: frames of other origins can post to the
+// handler too, but cannot read the token out of this closure.
 const std::string& default_bridge_script() {
   static const std::string script = R"JS((() => {
   'use strict';
   if (window.__ZARVEL__) return;
+  const token = '__ZARVEL_CHANNEL_TOKEN__';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zarvel;
   const listeners = new Map();
   let nextListener = 1;
@@ -25,9 +28,9 @@ const std::string& default_bridge_script() {
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
         const view = args instanceof ArrayBuffer ? new Uint8Array(args)
           : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-        message = JSON.stringify({ cmd: String(cmd), bytes: toBase64(view) });
+        message = JSON.stringify({ token, cmd: String(cmd), bytes: toBase64(view) });
       } else {
-        message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+        message = JSON.stringify({ token, cmd: String(cmd), args: args === undefined ? {} : args });
       }
     } catch (e) {
       reject(`cannot send the arguments of ${cmd}: ${e}`);

@@ -1,5 +1,6 @@
 // Native dialogs. Workers ask; the main thread shows the dialog without a nested loop and hands the
 // answer back through a promise.
+#include <cstdio>
 #include <future>
 
 #include "shell_impl.hpp"
@@ -24,6 +25,11 @@ struct Answer {
 // Waits on the calling worker for what `show` answers on the main thread.
 template <class T>
 T wait_for_main(Shell::Impl* impl, std::function<void(Shell::Impl*, std::function<void(T)>)> show) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    // Waiting here would stop the loop that has to show the dialog.
+    std::fprintf(stderr, "❌ a dialog was requested on the main thread; answering it as cancelled\n");
+    return T{};
+  }
   auto promise = std::make_shared<std::promise<T>>();
   auto future = promise->get_future();
   post_to_main([impl, show = std::move(show), promise] {

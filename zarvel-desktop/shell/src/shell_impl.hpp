@@ -21,6 +21,7 @@ struct Shell::Impl {
   explicit Impl(ShellSettings s) : settings(std::move(s)) {}
 
   ShellSettings settings;
+  std::string channel_token;  // secret shared with the injected bridge script
   CommandHandler command_handler;
   std::function<void(WindowEvent&)> window_event_handler;
   std::function<void(const std::string&)> menu_event_handler;

@@ -260,9 +260,9 @@ class App:
 
     def key(self, keys):
         """Sends a key chord such as "ctrl+s" to the window."""
-        window = self.window_id()
-        self.xdotool("windowactivate", "--sync", window)
-        self.xdotool("key", "--window", window, "--clearmodifiers", keys)
+        # Real (XTEST) key events into the focused window; GTK ignores synthetic ones.
+        self.xdotool("windowfocus", "--sync", self.window_id())
+        self.xdotool("key", "--clearmodifiers", keys)
 
     def close_window(self):
         """Asks the window to close (WM_DELETE_WINDOW), as a window manager's close button does."""

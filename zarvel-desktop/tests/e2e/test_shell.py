@@ -97,6 +97,31 @@ class ShippedApp(unittest.TestCase):
                 self.assertRegex(rejection(self.app, command), re.escape(command) + " not allowed")
         self.assertIs(self.app.invoke("check_unsaved_changes"), True)  # exit_app did not run
 
+    def test_requests_without_the_bridge_secret_are_refused(self):
+        # What a frame of another origin could post: the handler is reachable, the bridge's closure is not.
+        reply = self.app.js_async("""
+            const raw = await window.webkit.messageHandlers.zarvel.postMessage(
+                JSON.stringify({cmd: 'update_fea_content', args: {content: 'forged'}}));
+            return JSON.parse(raw);
+        """)
+        self.assertEqual(reply, {"ok": False, "error": "request refused: it does not come from the application's page"})
+        self.assertIs(self.app.invoke("check_unsaved_changes"), False)
+
+    def test_dialog_is_shown_natively_and_answers_the_page(self):
+        app = self.app
+        app.js("window.__answer = 'pending';"
+               "window.__ZARVEL__.core.invoke('plugin:dialog|ask', {title: 'Fixture Question', message: 'Proceed?', kind: 'warning'})"
+               ".then(v => window.__answer = v, e => window.__answer = 'error: ' + e); return null;")
+        dialog = app.xdotool("search", "--sync", "--onlyvisible", "--name", "Fixture Question")
+        self.assertTrue(dialog)
+        app.screenshot("dialog-ask.png")
+        self.assertEqual(app.js("return window.__answer"), "pending")  # the page is not blocked while it waits
+        self.assertIs(app.invoke("check_unsaved_changes"), False)  # nor is the native side
+        app.xdotool("windowfocus", "--sync", dialog.split()[0])
+        app.xdotool("key", "Escape")
+        self.assertIs(app.js_async("while (window.__answer === 'pending') await new Promise(r => setTimeout(r, 50));"
+                                   "return window.__answer;"), False)
+
     def test_events_both_ways(self):
         app = self.app
         app.listen("compile-preview-completed")
