@@ -1,0 +1,182 @@
+// Opening and saving the font project: open_ufo_folder, save_ufo, save_ufo_as, save_and_reload.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "commands.hpp"
+#include "font_info_json.hpp"
+#include "project_loader.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
+#include "zarvel/ufo/load_ufo.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
+#include "zarvel/core/os_error.hpp"
+
+namespace zarvel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStateLockFailed = "State lock failed";
+
+void trace(const std::string& line) { std::cout << line << std::endl; }
+
+struct ProjectCopy {
+  std::string path;
+  std::optional<std::string> fea_content;
+};
+
+// Loads the folder, puts the project's feature text into it and writes it back through the
+// writer's swap, so the folder is either fully saved or left as it was. `traced` prints the
+// numbered steps of Save and Reload.
+Result<std::monostate, std::string> write_project(const ProjectCopy& project, bool traced) {
+  if (traced) trace("DEBUG: [5] Loading UFO for save operation...");
+  auto font = ufo::load_ufo(fs::path(project.path));
+  if (!font) {
+    std::string error = font.error().display();
+    if (traced) trace("DEBUG: ERROR - UFO reload-before-save failed: " + error);
+    return Err(std::move(error));
+  }
+  if (project.fea_content) font->features = *project.fea_content;
+  if (traced) trace("DEBUG: [6] Saving UFO to disk...");
+  auto saved = ufo::save_ufo(*font, fs::path(project.path));
+  if (!saved) {
+    if (traced) trace("DEBUG: ERROR - UFO save failed: " + saved.error());
+    return Err(std::move(saved).error());
+  }
+  return std::monostate{};
+}
+
+bool is_ufo_folder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_regular_file(folder / "metainfo.plist", error);
+}
+
+bool is_empty_folder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_directory(folder, error) && fs::is_empty(folder, error) && !error;
+}
+
+// Whether `inner` is `outer` itself or lies below it, after resolving links and dots.
+bool is_within(const fs::path& inner, const fs::path& outer) {
+  std::error_code error;
+  const fs::path a = fs::weakly_canonical(inner, error);
+  if (error) return false;
+  const fs::path b = fs::weakly_canonical(outer, error);
+  if (error) return false;
+  auto [end_b, end_a] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return end_b == b.end() || (std::next(end_b) == b.end() && end_b->empty());
+}
+
+}  // namespace
+
+JsonResult open_ufo_folder(AppHandle& app) {
+  auto picked = app.pick_folder();
+  if (!picked) return Err(std::string("No folder selected"));
+  const std::string path = picked->string();
+  if (auto state = app.state().lock()) (*state)->ufo_path = path;
+  auto info = project::load_font_info(app, path);
+  if (!info) return Err(std::move(info).error());
+  return JsonText{project::to_json(*info)};
+}
+
+TextResult save_ufo(AppHandle& app) {
+  ProjectCopy project;
+  {
+    auto state = app.state().lock();
+    if (!state) return Err(std::string(kStateLockFailed));
+    if (!(*state)->ufo_path) return Err(std::string("No UFO loaded"));
+    project = {*(*state)->ufo_path, (*state)->fea_content};
+  }
+  if (auto written = write_project(project, false); !written) return Err(std::move(written).error());
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(kStateLockFailed));
+  (*state)->fea_modified = false;
+  return "Successfully updated " + project.path;
+}
+
+TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, std::optional<std::string> stylename) {
+  std::optional<std::string> open_path;
+  {
+    auto state = app.state().lock();
+    if (!state) return Err(std::string("Lock fail"));
+    open_path = (*state)->ufo_path;
+  }
+  auto picked = app.pick_save_file(SaveDialogOptions{"Save UFO As", std::nullopt});
+  if (!picked) return Err(std::string("No path selected"));
+  const fs::path target = *picked;
+  const std::string target_text = target.string();
+
+  // Never turn an unrelated folder into a UFO: the writer would replace its content.
+  std::error_code error;
+  if (fs::exists(target, error) && !is_empty_folder(target) && !is_ufo_folder(target)) {
+    return Err("Cannot save as " + target_text + ": it exists and is neither an empty folder nor a UFO");
+  }
+  if (open_path) {
+    const fs::path source(*open_path);
+    if (is_within(target, source)) {
+      if (!is_within(source, target)) {
+        return Err("Cannot save as " + target_text + ": it lies inside the open UFO");
+      }
+      // Saving as the open folder itself: there is nothing to copy.
+    } else if (auto copy_error = ufo::copy_directory_recursive(source, target)) {
+      return Err(os_error_text(copy_error));
+    }
+  }
+
+  auto font = ufo::load_ufo(target);
+  if (!font) return Err(font.error().display());
+  if (familyname) font->set_family_name(std::move(*familyname));
+  if (stylename) font->set_style_name(std::move(*stylename));
+  if (auto saved = ufo::save_ufo(*font, target); !saved) return Err(std::move(saved).error());
+
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(kStateLockFailed));
+  (*state)->ufo_path = target_text;
+  return "Saved as " + target_text;
+}
+
+TextResult save_and_reload(AppHandle& app) {
+  trace("DEBUG: [1] save_and_reload triggered");
+  trace("DEBUG: [2] Attempting to lock state for path retrieval...");
+  ProjectCopy project;
+  {
+    auto state = app.state().lock();
+    if (!state) {
+      trace(std::string("DEBUG: ERROR - State lock failed: ") + StateLock::kPoisonedText);
+      return Err(std::string(kStateLockFailed));
+    }
+    if (!(*state)->ufo_path) {
+      trace("DEBUG: ERROR - No UFO path found in state");
+      return Err(std::string("No UFO file open"));
+    }
+    project = {*(*state)->ufo_path, (*state)->fea_content};
+  }
+  trace("DEBUG: [3] Path found: " + project.path +
+        ". FEA content present: " + (project.fea_content ? "true" : "false"));
+  if (project.fea_content) {
+    // The text reaches the file through the writer's swap in step 6.
+    trace("DEBUG: [4] Writing FEA to " + (fs::path(project.path) / "features.fea").string());
+  }
+  if (auto written = write_project(project, true); !written) return Err(std::move(written).error());
+
+  trace("DEBUG: [7] Locking state to reset modified flag...");
+  if (auto state = app.state().lock()) {
+    (*state)->fea_modified = false;
+    trace("DEBUG: [8] fea_modified set to false");
+  }
+  trace("DEBUG: [9] Starting internal reload logic...");
+  auto reloaded = project::load_font_info(app, project.path);
+  if (!reloaded) {
+    trace("DEBUG: ERROR - Internal reload failed: " + reloaded.error());
+    return Err("Reload failed: " + reloaded.error());
+  }
+  trace("DEBUG: [10] Reload successful");
+  return "Saved and reloaded: " + project.path;
+}
+
+}  // namespace zarvel::app

@@ -1,0 +1,50 @@
+#include "project_loader.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "fea_summary.hpp"
+#include "font_info_json.hpp"
+#include "utf8_text.hpp"
+#include "zarvel/fea/parse_fea.hpp"
+#include "zarvel/ufo/load_ufo.hpp"
+
+namespace zarvel::project {
+
+void emit_font_loaded(app::AppHandle& app, const FontInfo& info) {
+  if (!app.has_main_window()) return;
+  (void)app.emit_to_main("font-loaded", to_json(info));
+}
+
+Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::string& path) {
+  auto font = ufo::load_ufo(std::filesystem::path(path));
+  if (!font) return Err("Failed to load UFO: " + font.error().display());
+
+  FontInfo info;
+  info.path = path;
+  info.familyname = font->family_name().value_or("");
+  info.stylename = font->style_name().value_or("");
+
+  // Read separately from the loaded font: the file on disk is what the editor shows and saves.
+  info.feacontent = read_utf8_file(std::filesystem::path(path) / "features.fea");
+  if (info.feacontent) {
+    if (auto state = app.state().lock()) (*state)->fea_content = *info.feacontent;
+    auto parsed = fea::parse_fea(*info.feacontent);
+    if (parsed) {
+      FeaSummary summary = summarize_fea(*parsed);
+      info.languagesystems = std::move(summary.languagesystems);
+      info.features = std::move(summary.features);
+      info.lookups = std::move(summary.lookups);
+    } else {
+      info.feaerror = parsed.error().display();
+    }
+  }
+
+  info.glyphnames = ufo::default_layer_glyph_names(*font);
+  info.glyphcount = info.glyphnames.size();
+
+  emit_font_loaded(app, info);
+  return info;
+}
+
+}  // namespace zarvel::project

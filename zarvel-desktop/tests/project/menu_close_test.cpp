@@ -1,0 +1,269 @@
+// Menu actions, menu tasks and the close and exit confirmations, driven without a display.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "close_exit.hpp"
+#include "commands/commands.hpp"
+#include "menu_actions.hpp"
+#include "ufo_fixture.hpp"
+
+namespace zarvel::app {
+// Export belongs to another component; the menu only runs it and drops its answer.
+TextResult export_ttf(AppHandle&) { return Err(std::string("export failed")); }
+}  // namespace zarvel::app
+
+namespace zarvel::testing {
+namespace {
+
+using app::MenuItem;
+
+constexpr const char* kAddress = "https://gitlab.example/zarvel";
+
+// Keeps started tasks so a test can check that the handler itself did no dialog or file work.
+class RecordingExecutor : public app::TaskExecutor {
+ public:
+  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void run_all() {
+    auto pending = std::move(tasks);
+    tasks.clear();
+    for (auto& task : pending) task();
+  }
+  std::vector<std::function<void()>> tasks;
+};
+
+struct Output {
+  std::string out;
+  std::string err;
+};
+
+Output capture(const std::function<void()>& action) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  action();
+  Output o;
+  o.out = ::testing::internal::GetCapturedStdout();
+  o.err = ::testing::internal::GetCapturedStderr();
+  return o;
+}
+
+class MenuActions : public UfoFixture {
+ protected:
+  Output click(MenuItem item) {
+    return capture([&] { app::run_menu_action(app_, tasks_, item, kAddress); });
+  }
+  Output run_tasks() {
+    return capture([&] { tasks_.run_all(); });
+  }
+  RecordingExecutor tasks_;
+};
+
+TEST_F(MenuActions, ImmediateActionsStartNoTask) {
+  struct Case {
+    MenuItem item;
+    std::vector<std::string> urls;
+  };
+  const Case cases[] = {
+      {MenuItem::ViewOnGitLab, {"https://gitlab.example/zarvel"}},
+      {MenuItem::Documentation, {"https://gitlab.example/zarvel/-/blob/main/README.md"}},
+      {MenuItem::ReportIssue, {"https://gitlab.example/zarvel/-/issues"}},
+      {MenuItem::Authors, {"https://gitlab.example/zarvel/-/raw/main/AUTHORS"}},
+      {MenuItem::ExportOtf, {}},
+      {MenuItem::CompileAndPreview, {}},
+  };
+  for (const auto& c : cases) {
+    app_.urls.clear();
+    click(c.item);
+    EXPECT_EQ(app_.urls, c.urls);
+    EXPECT_TRUE(tasks_.tasks.empty());
+  }
+}
+
+TEST_F(MenuActions, CompileAndPreviewSendsTheRequestWithOrWithoutProject) {
+  click(MenuItem::CompileAndPreview);
+  ASSERT_EQ(app_.events.size(), 1u);
+  EXPECT_EQ(app_.events[0].name, "compile-preview-requested");
+  EXPECT_EQ(app_.events[0].payload, "null");
+  app_.main_window = false;
+  click(MenuItem::CompileAndPreview);
+  EXPECT_EQ(app_.events.size(), 1u);
+}
+
+TEST_F(MenuActions, ExportOtfOnlyShowsTheNotice) {
+  open_sample("text", true);
+  click(MenuItem::ExportOtf);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].kind, app::MessageKind::Info);
+  EXPECT_EQ(app_.messages[0].title, "Feature Not Available");
+  EXPECT_EQ(app_.messages[0].text, "OTF export is not yet implemented.");
+  EXPECT_TRUE(app_.events.empty());
+  EXPECT_TRUE(app_.snapshot().fea_modified);
+}
+
+TEST_F(MenuActions, OpenSendsFontLoadedTwice) {
+  click(MenuItem::OpenUfo);
+  EXPECT_TRUE(app_.events.empty());  // the picker runs in the task, not in the handler
+  app_.folder_answers.push_back(sample_);
+  const auto output = run_tasks();
+  ASSERT_EQ(app_.events.size(), 2u);
+  EXPECT_EQ(app_.events[0].name, "font-loaded");
+  EXPECT_EQ(app_.events[1].name, "font-loaded");
+  EXPECT_EQ(app_.events[0].payload, app_.events[1].payload);
+  EXPECT_EQ(output.err.find("\u274C"), std::string::npos) << output.err;
+}
+
+TEST_F(MenuActions, CancelledOpenReportsOnStandardError) {
+  click(MenuItem::OpenUfo);
+  app_.folder_answers.push_back(std::nullopt);
+  EXPECT_EQ(run_tasks().err, "\u274C Error: No folder selected\n");
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(MenuActions, SaveTracesTheClickThenTheOutcome) {
+  EXPECT_EQ(click(MenuItem::SaveUfo).out, "Save clicked!\n");
+  EXPECT_EQ(run_tasks().err, "\u274C Save Error: No UFO loaded\n");
+
+  open_sample("languagesystem DFLT dflt;\n", true);
+  click(MenuItem::SaveUfo);
+  EXPECT_EQ(run_tasks().out, "\u2705 Save Success: Successfully updated " + sample_.string() + "\n");
+  EXPECT_FALSE(app_.snapshot().fea_modified);
+}
+
+TEST_F(MenuActions, SaveAndReloadTracesTheClickAndTheOutcome) {
+  open_sample(std::nullopt, true);
+  EXPECT_EQ(click(MenuItem::SaveAndReload).out, "DEBUG: Save and Reload clicked!\n");
+  const auto output = run_tasks();
+  const std::string last = "\u2705 Success: Saved and reloaded: " + sample_.string() + "\n";
+  ASSERT_GE(output.out.size(), last.size());
+  EXPECT_EQ(output.out.substr(output.out.size() - last.size()), last);
+
+  app_.set_state({});
+  click(MenuItem::SaveAndReload);
+  EXPECT_EQ(run_tasks().err, "\u274C Error: No UFO file open\n");
+}
+
+TEST_F(MenuActions, SaveAsKeepsTheNamesAndReportsNothing) {
+  open_sample(std::nullopt, false);
+  const auto target = dir_ / "Copy.ufo";
+  app_.save_answers.push_back(target);
+  click(MenuItem::SaveUfoAs);
+  const auto output = run_tasks();
+  EXPECT_EQ(output.out + output.err, "");
+  app_.folder_answers.push_back(target);
+  const auto info = nlohmann::json::parse(app::open_ufo_folder(app_)->text);
+  EXPECT_EQ(info["familyname"], "Zarvel Sample");
+  EXPECT_EQ(info["stylename"], "Regular");
+
+  app_.save_answers.push_back(std::nullopt);
+  click(MenuItem::SaveUfoAs);
+  EXPECT_EQ(run_tasks().err, "");
+}
+
+TEST_F(MenuActions, ExportTtfDropsItsAnswer) {
+  click(MenuItem::ExportTtf);
+  ASSERT_EQ(tasks_.tasks.size(), 1u);
+  const auto output = run_tasks();
+  EXPECT_EQ(output.out + output.err, "");
+}
+
+// Close and Exit: what each answer leads to.
+struct ConfirmCase {
+  const char* name;
+  bool modified;
+  bool project_open;
+  std::optional<bool> answer;  // absent: no dialog expected
+  bool ends;                   // the window closes / the application exits
+  bool modified_after_close;
+  bool modified_after_exit;  // Exit discards without clearing the flag
+  bool saved;  // features.fea holds the pending text
+};
+
+const ConfirmCase kConfirmCases[] = {
+    {"Unmodified", false, true, std::nullopt, true, false, false, false},
+    {"AnswerNoDiscards", true, true, false, true, false, true, false},
+    {"AnswerYesSaves", true, true, true, true, false, false, true},
+    {"AnswerYesWithoutProjectStays", true, false, true, false, true, true, false},
+};
+
+class ConfirmClose : public UfoFixture, public ::testing::WithParamInterface<ConfirmCase> {
+ protected:
+  void prepare() {
+    const auto& c = GetParam();
+    if (c.project_open) {
+      open_sample(std::string(kPending), c.modified);
+    } else {
+      app_.set_state({std::nullopt, std::string(kPending), c.modified});
+    }
+    if (c.answer) app_.yes_no_answers.push_back(*c.answer);
+  }
+  void check(int ended, bool modified_after) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ended, c.ends ? 1 : 0);
+    EXPECT_EQ(app_.snapshot().fea_modified, modified_after);
+    EXPECT_EQ(read_file(sample_ / "features.fea") == kPending, c.saved);
+  }
+  static constexpr const char* kPending = "languagesystem DFLT dflt;\n";
+};
+
+TEST_P(ConfirmClose, WindowClose) {
+  prepare();
+  const bool hold = app::close_needs_confirmation(app_);
+  EXPECT_EQ(hold, GetParam().modified);
+  if (hold) app::confirm_close_task(app_);
+  // The close request raised after the dialog goes ahead unless changes are still unsaved.
+  int closed = hold ? app_.close_requests : 1;
+  if (hold && app_.close_requests > 0) {
+    EXPECT_FALSE(app::close_needs_confirmation(app_));
+  }
+  check(closed, GetParam().modified_after_close);
+  if (GetParam().answer) {
+    ASSERT_EQ(app_.questions.size(), 1u);
+    EXPECT_EQ(app_.questions[0].kind, app::MessageKind::Warning);
+    EXPECT_EQ(app_.questions[0].title, "Unsaved Changes");
+    EXPECT_EQ(app_.questions[0].text, "Save changes before closing?");
+  }
+  EXPECT_TRUE(app_.exits.empty());
+}
+
+TEST_P(ConfirmClose, ExitMenu) {
+  prepare();
+  app::exit_menu_task(app_);
+  check(static_cast<int>(app_.exits.size()), GetParam().modified_after_exit);
+  for (int code : app_.exits) EXPECT_EQ(code, 0);
+  EXPECT_EQ(app_.questions.size(), GetParam().answer ? 1u : 0u);
+  if (GetParam().answer) {
+    EXPECT_EQ(app_.questions[0].title, "Exit ZARVEL");
+    EXPECT_EQ(app_.questions[0].text, "You have unsaved changes. Save before exiting?");
+  }
+  EXPECT_EQ(app_.close_requests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConfirmClose, ::testing::ValuesIn(kConfirmCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(MenuActions, ExitIsStartedAsATask) {
+  open_sample("x", true);
+  app_.yes_no_answers.push_back(false);
+  click(MenuItem::Exit);
+  EXPECT_TRUE(app_.questions.empty());
+  run_tasks();
+  EXPECT_EQ(app_.exits, std::vector<int>{0});
+}
+
+TEST(PoisonedLock, CloseGoesAheadAndExitDoesNothing) {
+  FakeApp app;
+  app.set_state({std::nullopt, std::nullopt, true});
+  app.lock.poison_for_testing();
+  EXPECT_FALSE(app::close_needs_confirmation(app));
+  app::exit_menu_task(app);
+  EXPECT_TRUE(app.exits.empty());
+  EXPECT_TRUE(app.questions.empty());
+  // No still closes when the flag cannot be cleared.
+  app.yes_no_answers.push_back(false);
+  app::confirm_close_task(app);
+  EXPECT_EQ(app.close_requests, 1);
+}
+
+}  // namespace
+}  // namespace zarvel::testing

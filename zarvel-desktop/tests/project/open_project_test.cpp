@@ -1,0 +1,164 @@
+// Opening a UFO folder: the folder picker, the loader, the state it leaves and "font-loaded".
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/commands.hpp"
+#include "font_info_json.hpp"
+#include "project_loader.hpp"
+#include "ufo_fixture.hpp"
+
+namespace zarvel::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class OpenProject : public UfoFixture {};
+
+TEST_F(OpenProject, CancellingThePickerChangesNothing) {
+  app_.set_state({"/earlier.ufo", "old text", true});
+  app_.folder_answers.push_back(std::nullopt);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "No folder selected");
+  const auto state = app_.snapshot();
+  EXPECT_EQ(state.ufo_path, "/earlier.ufo");
+  EXPECT_EQ(state.fea_content, "old text");
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
+  app_.folder_answers.push_back(sample_);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_EQ(app_.events.size(), 1u);
+  EXPECT_EQ(app_.events[0].name, "font-loaded");
+  EXPECT_EQ(app_.events[0].payload, answer->text);
+
+  const auto info = Json::parse(answer->text);
+  std::vector<std::string> keys;
+  for (const auto& item : info.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"path", "familyname", "stylename", "glyphcount", "glyphnames",
+                                            "languagesystems", "features", "lookups", "feacontent", "feaerror"}));
+  EXPECT_EQ(info["path"], sample_.string());
+  EXPECT_EQ(info["familyname"], "Zarvel Sample");
+  EXPECT_EQ(info["stylename"], "Regular");
+  EXPECT_EQ(info["glyphcount"], 13);
+  EXPECT_EQ(info["glyphnames"].dump(),
+            R"(["A","T","V","a","acutecomb","e","f","f_i","gravecomb","i","n","o","space"])");
+  EXPECT_EQ(info["languagesystems"].dump(),
+            R"([{"script":"DFLT","language":"dflt","features":[)"
+            R"({"name":"liga","statementcount":1,"lookups":[{"name":"LIGATURES","statementcount":1,"isGhost":false}]},)"
+            R"({"name":"kern","statementcount":1,"lookups":[{"name":"KERN_PAIRS","statementcount":4,"isGhost":false}]},)"
+            R"({"name":"mark","statementcount":1,"lookups":[{"name":"MARK_TO_BASE","statementcount":2,"isGhost":false}]},)"
+            R"({"name":"mkmk","statementcount":1,"lookups":[{"name":"MARK_TO_MARK","statementcount":1,"isGhost":false}]}]},)"
+            R"({"script":"latn","language":"dflt","features":[{"name":"kern","statementcount":1,"lookups":[]}]},)"
+            R"({"script":"latn","language":"TRK","features":[]}])");
+  EXPECT_EQ(info["features"].dump(),
+            R"([{"name":"liga","statementcount":3,"lookups":[]},{"name":"kern","statementcount":3,"lookups":[]},)"
+            R"({"name":"mark","statementcount":1,"lookups":[]},{"name":"mkmk","statementcount":1,"lookups":[]}])");
+  EXPECT_EQ(info["lookups"].size(), 4u);
+  EXPECT_EQ(info["feacontent"], read_file(sample_ / "features.fea"));
+  EXPECT_TRUE(info["feaerror"].is_null());
+
+  const auto state = app_.snapshot();
+  EXPECT_EQ(state.ufo_path, sample_.string());
+  EXPECT_EQ(state.fea_content, read_file(sample_ / "features.fea"));
+  EXPECT_FALSE(state.fea_modified);
+}
+
+TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndKeepsTheFlag) {
+  app_.set_state({std::nullopt, std::nullopt, true});
+  app_.folder_answers = {sample_, sample_};
+  ASSERT_TRUE(app::open_ufo_folder(app_));
+  ASSERT_TRUE(app::open_ufo_folder(app_));
+  EXPECT_EQ(app_.events.size(), 2u);
+  EXPECT_TRUE(app_.snapshot().fea_modified);
+}
+
+TEST_F(OpenProject, FolderThatIsNotAUfoFailsButBecomesTheProjectPath) {
+  const auto plain = dir_ / "plain";
+  fs::create_directories(plain);
+  app_.folder_answers.push_back(plain);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Failed to load UFO: UFO error: cannot find the metainfo.plist file");
+  EXPECT_EQ(app_.snapshot().ufo_path, plain.string());
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(OpenProject, MissingFeatureFileKeepsTheEarlierText) {
+  fs::remove(sample_ / "features.fea");
+  app_.set_state({std::nullopt, "earlier project", false});
+  app_.folder_answers.push_back(sample_);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_TRUE(answer) << answer.error();
+  const auto info = Json::parse(answer->text);
+  EXPECT_TRUE(info["feacontent"].is_null());
+  EXPECT_TRUE(info["feaerror"].is_null());
+  EXPECT_EQ(info["languagesystems"].dump() + info["features"].dump() + info["lookups"].dump(), "[][][]");
+  EXPECT_EQ(app_.snapshot().fea_content, "earlier project");
+}
+
+TEST_F(OpenProject, FeatureFileThatIsNotUtf8FailsTheLoad) {
+  write_file(sample_ / "features.fea", "feature liga {\xff} liga;");
+  app_.set_state({std::nullopt, "earlier project", false});
+  app_.folder_answers.push_back(sample_);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Failed to load UFO: UFO error: failed to read features.fea file");
+  EXPECT_EQ(app_.snapshot().fea_content, "earlier project");
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(OpenProject, SyntaxErrorIsReportedInTheSummary) {
+  const std::string text = "languagesystem DFLT dflt;\nfeature liga { sub f i by ; } liga;\n";
+  write_file(sample_ / "features.fea", text);
+  app_.folder_answers.push_back(sample_);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_TRUE(answer) << answer.error();
+  const auto info = Json::parse(answer->text);
+  EXPECT_EQ(info["feacontent"], text);
+  ASSERT_TRUE(info["feaerror"].is_string());
+  EXPECT_EQ(info["feaerror"].get<std::string>().rfind("Parse error: ", 0), 0u);
+  EXPECT_EQ(info["languagesystems"].dump() + info["features"].dump() + info["lookups"].dump(), "[][][]");
+  EXPECT_EQ(app_.snapshot().fea_content, text);
+}
+
+TEST_F(OpenProject, WithoutAWindowNoEventIsSent) {
+  app_.main_window = false;
+  app_.folder_answers.push_back(sample_);
+  EXPECT_TRUE(app::open_ufo_folder(app_));
+  EXPECT_TRUE(app_.events.empty());
+}
+
+TEST_F(OpenProject, PoisonedLockSkipsTheStateButStillLoads) {
+  app_.lock.poison_for_testing();
+  app_.folder_answers.push_back(sample_);
+  auto answer = app::open_ufo_folder(app_);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(app_.events.size(), 1u);
+}
+
+TEST_F(OpenProject, EmptyFontGivesEmptyNamesAndNoGlyphs) {
+  // A minimal UFO 3: no font info, an empty default layer, no feature file.
+  const auto empty = dir_ / "Empty.ufo";
+  fs::create_directories(empty / "glyphs");
+  write_file(empty / "metainfo.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>creator</key>"
+             "<string>test</string><key>formatVersion</key><integer>3</integer></dict></plist>\n");
+  write_file(empty / "layercontents.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><array>"
+             "<string>public.default</string><string>glyphs</string></array></array></plist>\n");
+  write_file(empty / "glyphs" / "contents.plist",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
+  auto info = project::load_font_info(app_, empty.string());
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(project::to_json(*info),
+            R"({"path":")" + empty.string() +
+                R"(","familyname":"","stylename":"","glyphcount":0,"glyphnames":[],"languagesystems":[],)"
+                R"("features":[],"lookups":[],"feacontent":null,"feaerror":null})");
+}
+
+}  // namespace
+}  // namespace zarvel::testing
