@@ -19,6 +19,7 @@ void append_block(std::string& out, std::size_t n) {
   out += "# Block " + id + ": kerning, ligatures and contextual alternates\n";
   out += "@UC_" + id + " = [A B C D E F G H I J K L M N O P Q R S T U V W X Y Z];\n";
   out += "@LC_" + id + " = [a b c d e f g h i j k l m n o p q r s t u v w x y z];\n";
+  out += "markClass [acutecomb gravecomb] <anchor 0 " + std::to_string(500 + n % 40) + "> @TOP_" + id + ";\n";
   out += "lookup kern_pairs_" + id + " {\n";
   out += "    lookupflag IgnoreMarks;\n";
   for (std::size_t i = 0; i < 12; ++i) {
@@ -28,6 +29,10 @@ void append_block(std::string& out, std::size_t n) {
   out += "    pos @UC_" + id + " @LC_" + id + " <-40 0 -80 0>;\n";
   out += "    pos [T V W Y] [a.sc e o] <0 0 -" + std::to_string(30 + n % 50) + " 0>;\n";
   out += "} kern_pairs_" + id + ";\n";
+  out += "lookup marks_" + id + " {\n";
+  out += "    pos base @UC_" + id + " <anchor 250 500> mark @TOP_" + id + ";\n";
+  out += "    pos mark [acutecomb gravecomb] <anchor 0 700> mark @TOP_" + id + ";\n";
+  out += "} marks_" + id + ";\n";
   out += "\n";
   out += "lookup liga_" + id + " {\n";
   out += "    sub f f i by f_f_i;\n";

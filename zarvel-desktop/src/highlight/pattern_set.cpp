@@ -116,8 +116,9 @@ Result<std::optional<std::pair<std::size_t, std::size_t>>, std::string> Compiled
     if (found < 0) return Err{onig_message(found, nullptr)};
     return Found{{static_cast<std::size_t>(region->beg[0]), static_cast<std::size_t>(region->end[0])}};
   }
+  const StartFilter& filter = *rule.filter;
   for (std::size_t pos = start; pos < line.size(); ++pos) {
-    if (!may_start_at(*rule.filter, line, pos)) continue;
+    if (!filter.first[static_cast<unsigned char>(line[pos])] || !may_start_at(filter, line, pos)) continue;
     const int length = onig_match_with_param(regex, begin, end, begin + pos, region, ONIG_OPTION_NONE, param);
     if (length >= 0) return Found{{pos, static_cast<std::size_t>(region->end[0])}};
     if (length != ONIG_MISMATCH) return Err{onig_message(length, nullptr)};

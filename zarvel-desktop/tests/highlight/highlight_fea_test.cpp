@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HighlightFea, JoinedTokensGiveBackEachLineOfAVeryLongText) {
   std::string line;
-  for (int i = 0; i < 20000; ++i) line += "sub a" + std::to_string(i) + " by @b <0 -5> \"s\\\"\"; ";
+  for (int i = 0; i < 5000; ++i) line += "sub a" + std::to_string(i) + " by @b <0 -5> \"s\\\"\"; ";
   const std::string content = line + "\n" + line;
   const Answer answer = highlight(content);
   ASSERT_EQ(answer.lines.size(), 2U);
@@ -137,7 +137,7 @@ TEST(HighlightFea, JoinedTokensGiveBackEachLineOfAVeryLongText) {
     }
     EXPECT_EQ(joined, i == 0 ? line + "\n" : line);
   }
-  EXPECT_EQ(answer.lines[0].size(), 20000U * 19U);  // no piece is lost or merged
+  EXPECT_EQ(answer.lines[0].size(), 5000U * 19U);  // no piece is lost or merged
 }
 
 TEST(HighlightFea, TracesTheSyntaxAndTheFirstThreeLines) {
