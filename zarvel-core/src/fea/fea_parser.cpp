@@ -22,14 +22,15 @@ bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
 class Engine {
  public:
   // `emit`: build match nodes. `sink`: receives each top-level statement, whose nodes are then
-  // dropped.
+  // dropped; a run with a sink is over a text known to match, so it records no failures.
   Engine(std::string_view text, ParseTree& tree, bool emit = true, TopLevelSink* sink = nullptr)
       : text_(text),
         s_(text.data()),
         n_(static_cast<std::uint32_t>(text.size())),
         tree_(tree),
         emit_(emit),
-        sink_(sink) {}
+        sink_(sink),
+        record_(sink == nullptr) {}
 
   bool run(Rule entry);
   [[nodiscard]] std::uint32_t farthest() const { return far_; }
@@ -44,8 +45,8 @@ class Engine {
   template <class Body>
   bool rule(Rule id, Body&& body) {
     const std::uint32_t start = pos_;
-    const bool tracked = !atomic_;
-    const bool emitted = emit_ && tracked && look_ == Look::None;
+    const bool tracked = !atomic_ && record_;
+    const bool emitted = emit_ && !atomic_ && look_ == Look::None;
     std::size_t expected_mark = 0;
     std::size_t unexpected_mark = 0;
     if (tracked && start == far_) {
@@ -73,7 +74,7 @@ class Engine {
   template <class First, class Body>
   bool rule_from(Rule id, First first, Body&& body) {
     if (pos_ < n_ && first(s_[pos_])) return rule(id, std::forward<Body>(body));
-    if (!atomic_ && look_ != Look::Negative && pos_ >= far_) track(id, pos_, expected_.size(), unexpected_.size());
+    if (record_ && !atomic_ && look_ != Look::Negative && pos_ >= far_) track(id, pos_, expected_.size(), unexpected_.size());
     return false;
   }
 
@@ -607,6 +608,7 @@ class Engine {
   ParseTree& tree_;
   bool emit_;
   TopLevelSink* sink_;
+  bool record_;
   std::uint32_t far_ = 0;
   std::vector<Rule> expected_;
   std::vector<Rule> unexpected_;

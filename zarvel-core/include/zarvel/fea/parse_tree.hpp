@@ -25,7 +25,7 @@ class RuleMatch {
    public:
     Iterator(const ParseTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
     RuleMatch operator*() const { return {tree_, index_}; }
-    Iterator& operator++();
+    inline Iterator& operator++();
     bool operator==(const Iterator& other) const { return index_ == other.index_; }
 
    private:
@@ -42,11 +42,11 @@ class RuleMatch {
 
   RuleMatch(const ParseTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
 
-  [[nodiscard]] Rule rule() const;
-  [[nodiscard]] std::size_t start() const;
-  [[nodiscard]] std::size_t end() const;
-  [[nodiscard]] std::string_view text() const;
-  [[nodiscard]] Range children() const;
+  [[nodiscard]] inline Rule rule() const;
+  [[nodiscard]] inline std::size_t start() const;
+  [[nodiscard]] inline std::size_t end() const;
+  [[nodiscard]] inline std::string_view text() const;
+  [[nodiscard]] inline Range children() const;
   // Children in a vector, for callers that index or count them.
   [[nodiscard]] std::vector<RuleMatch> child_list() const;
   // The whole text the tree was built from (for line and column of a match).
@@ -87,5 +87,20 @@ class ParseTree {
   std::string_view text_;
   std::vector<ParseNode> nodes_;
 };
+
+inline RuleMatch::Iterator& RuleMatch::Iterator::operator++() {
+  index_ = tree_->nodes()[index_].next;
+  return *this;
+}
+inline Rule RuleMatch::rule() const { return tree_->nodes()[index_].rule; }
+inline std::size_t RuleMatch::start() const { return tree_->nodes()[index_].start; }
+inline std::size_t RuleMatch::end() const { return tree_->nodes()[index_].end; }
+inline std::string_view RuleMatch::text() const {
+  const ParseNode& node = tree_->nodes()[index_];
+  return tree_->text().substr(node.start, node.end - node.start);
+}
+inline RuleMatch::Range RuleMatch::children() const {
+  return {{tree_, index_ + 1}, {tree_, tree_->nodes()[index_].next}};
+}
 
 }  // namespace zarvel::fea
