@@ -1,8 +1,15 @@
-// Placeholder until the close confirmation lands: every close request goes ahead.
+// A close request with unsaved changes is held and answered by a confirmation on a worker.
 #include "window_events.hpp"
+
+#include "close_exit.hpp"
 
 namespace zarvel::app {
 
-void handle_window_event(Application&, shell::WindowEvent&) {}
+void handle_window_event(Application& app, shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEvent::Kind::CloseRequested || event.close_request == nullptr) return;
+  if (!close_needs_confirmation(app)) return;
+  event.close_request->hold();
+  app.spawn([&app] { confirm_close_task(app); });
+}
 
 }  // namespace zarvel::app

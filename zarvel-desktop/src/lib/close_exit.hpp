@@ -1,0 +1,17 @@
+#pragma once
+// Unsaved changes are never dropped silently: closing the window and File > Exit ask first.
+#include "app_handle.hpp"
+
+namespace zarvel::app {
+
+// For a close request of the window: true when it must be held and confirm_close_task started.
+// A lock that cannot be taken lets the close go ahead.
+bool close_needs_confirmation(AppHandle& app);
+
+// Asks whether to save; No discards and closes, Yes closes only after a successful save.
+void confirm_close_task(AppHandle& app);
+
+// File > Exit: exits at once without unsaved changes, otherwise asks as the close does.
+void exit_menu_task(AppHandle& app);
+
+}  // namespace zarvel::app

@@ -1,0 +1,45 @@
+#include "menu_actions.hpp"
+
+#include <iostream>
+
+#include "close_exit.hpp"
+#include "menu_tasks.hpp"
+
+namespace zarvel::app {
+namespace {
+
+void start(TaskExecutor& tasks, AppHandle& app, void (*task)(AppHandle&)) {
+  AppHandle* handle = &app;
+  tasks.spawn([handle, task] { task(*handle); });
+}
+
+}  // namespace
+
+void run_menu_action(AppHandle& app, TaskExecutor& tasks, MenuItem item, const std::string& project_address) {
+  switch (item) {
+    case MenuItem::OpenUfo: start(tasks, app, open_ufo_menu_task); break;
+    case MenuItem::SaveUfo:
+      std::cout << "Save clicked!" << std::endl;
+      start(tasks, app, save_ufo_menu_task);
+      break;
+    case MenuItem::SaveUfoAs: start(tasks, app, save_ufo_as_menu_task); break;
+    case MenuItem::SaveAndReload:
+      std::cout << "DEBUG: Save and Reload clicked!" << std::endl;
+      start(tasks, app, save_and_reload_menu_task);
+      break;
+    case MenuItem::Exit: start(tasks, app, exit_menu_task); break;
+    case MenuItem::CompileAndPreview:
+      if (app.has_main_window()) (void)app.emit_to_main("compile-preview-requested", "null");
+      break;
+    case MenuItem::ExportTtf: start(tasks, app, export_ttf_menu_task); break;
+    case MenuItem::ExportOtf:
+      app.show_message(MessageKind::Info, "Feature Not Available", "OTF export is not yet implemented.");
+      break;
+    case MenuItem::ViewOnGitLab: app.open_url(project_address); break;
+    case MenuItem::Documentation: app.open_url(project_address + "/-/blob/main/README.md"); break;
+    case MenuItem::ReportIssue: app.open_url(project_address + "/-/issues"); break;
+    case MenuItem::Authors: app.open_url(project_address + "/-/raw/main/AUTHORS"); break;
+  }
+}
+
+}  // namespace zarvel::app

@@ -1,0 +1,14 @@
+#pragma once
+// What a click on a menu item (or its accelerator) does. Runs on the event-loop thread and
+// never waits: anything that shows a dialog or touches files becomes a task.
+#include <string>
+
+#include "app_handle.hpp"
+#include "dispatch.hpp"
+#include "menu_items.hpp"
+
+namespace zarvel::app {
+
+void run_menu_action(AppHandle& app, TaskExecutor& tasks, MenuItem item, const std::string& project_address);
+
+}  // namespace zarvel::app
