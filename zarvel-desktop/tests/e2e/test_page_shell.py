@@ -211,6 +211,41 @@ class FontEvents(unittest.TestCase):
             app.screenshot("page-parse-error.png")
 
 
+class BridgeEvents(unittest.TestCase):
+    """The page's handlers through the real bridge, without the menus and dialogs in between."""
+
+    def test_font_loaded_events_update_the_toast_and_the_font_line(self):
+        payload = {"path": "/x/Sample.ufo", "familyname": "Sample", "stylename": "Bold", "glyphcount": 1,
+                   "glyphnames": ["a"], "languagesystems": [], "features": [], "lookups": [],
+                   "feacontent": "feature liga {", "feaerror": "Parse error: broken"}
+        with App() as app:
+            wait_mounted(app)
+            app.emit("font-loaded", payload)
+            toast = wait_until(lambda: app.js("const e = document.querySelector('.error-toast');"
+                                              "return e && e.textContent"), what="the toast")
+            self.assertEqual(toast, "Compilation Error Parse error: broken")
+            self.assertEqual(app.js("return document.querySelector('.font-info-text').textContent"), "Sample - Bold")
+            app.emit("font-loaded", {k: v for k, v in payload.items() if k != "glyphnames"})
+            toast = wait_until(lambda: "Deserialization" in (app.js(
+                "return document.querySelector('.error-toast').textContent") or "") and app.js(
+                "return document.querySelector('.error-toast').textContent"), what="the decode error")
+            self.assertIn("Compilation Error Frontend Deserialization Error: ", toast)
+            self.assertIn("glyphnames", toast)
+            app.emit("font-loaded", dict(payload, feaerror=None))
+            wait_until(lambda: app.js("return document.querySelectorAll('.error-toast').length === 0"),
+                       what="the toast to go")
+
+    def test_compile_request_without_a_project_completes_with_the_failure_text(self):
+        with App() as app:
+            wait_mounted(app)
+            app.listen("compile-preview-completed")
+            app.emit("compile-preview-requested")
+            events = app.wait_for_event("compile-preview-completed", timeout=30)
+            time.sleep(0.5)
+            self.assertEqual(len(app.events("compile-preview-completed")), 1)
+        self.assertTrue(events[0].startswith("Compilation Error: JsValue(\""), events[0])
+
+
 class CompileRequest(unittest.TestCase):
     def test_menu_request_reaches_the_page_which_reports_the_failure(self):
         with App() as app:
