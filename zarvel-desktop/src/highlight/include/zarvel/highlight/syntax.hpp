@@ -20,7 +20,7 @@ struct Rule {
 };
 
 struct Context {
-  std::string name;  // a named context's name, or where an anonymous one is written
+  std::string name;  // where it is written, e.g. "contexts.main" or "contexts.main[0].push"
   std::vector<ScopeId> meta_scope;
   std::vector<Rule> rules;
 };
