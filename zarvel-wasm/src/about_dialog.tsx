@@ -1,5 +1,6 @@
 // The About dialog: fixed text, opened from the toolbar and closed only by its own button.
 import { Show, type Accessor, type Setter, type JSX } from "solid-js";
+
 import { exactStyle } from "./exact_style";
 
 const LOGO_STYLE = "width: 64px; height: 64px; margin: 0 auto 1rem auto; display: block;";

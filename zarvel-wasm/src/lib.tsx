@@ -6,12 +6,12 @@ import { AboutDialog } from "./about_dialog";
 import { pageWindow } from "./bridge";
 import { theme_icon as ThemeIcon } from "./components/icons";
 import { listen_compile_requested, listen_font_loaded } from "./events";
+import { exactStyle } from "./exact_style";
 import { FatalError, installFatalReport, reportFatal } from "./fatal";
 import type { FontInfo } from "./font_info";
 import { gridTemplateColumns, INITIAL_LEFT_WIDTH, INITIAL_RIGHT_WIDTH, rightWidthAt, toI32 } from "./layout";
 import { PRODUCT_LONG_NAME } from "./product";
 import { applyTheme, initialIsDark } from "./theme";
-import { exactStyle } from "./exact_style";
 
 const TREE_CONTENT_STYLE = "flex: 1; overflow: auto; padding: 0.5rem; min-height: 0;";
 const GLYPH_SECTION_STYLE = "flex: 1; min-height: 0;";
