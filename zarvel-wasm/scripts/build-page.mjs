@@ -38,7 +38,11 @@ run(process.execPath, [join(here, "node_modules/vite/bin/vite.js"), "build", "--
   NODE_ENV: "production",
 });
 
-const glue = readFileSync(join(viteOut, "glue.js"));
+// Vite leaves whitespace in an ES library bundle; the page loads it as it is, so minify it whole.
+const { transformSync } = await import(join(here, "node_modules/esbuild/lib/main.js"));
+const glue = Buffer.from(
+  transformSync(readFileSync(join(viteOut, "glue.js"), "utf8"), { minify: true, format: "esm", target: "es2022" }).code,
+);
 const css = readFileSync(join(viteOut, "bundle.css"));
 const wasm = readFileSync(join(coreDir, "zarvel_core.wasm"));
 const icon = readFileSync(join(here, "public/icon.png"));
