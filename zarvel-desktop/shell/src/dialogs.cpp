@@ -47,6 +47,8 @@ void Shell::Impl::show_choose_dialog(GtkFileChooserAction action, const std::str
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(),
                                                   window != nullptr ? GTK_WINDOW(window) : nullptr, action, "_Cancel",
                                                   GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
+  // Start in a real folder: in the "Recent" view a typed path cannot be accepted.
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   if (filter) {
     GtkFileFilter* f = gtk_file_filter_new();

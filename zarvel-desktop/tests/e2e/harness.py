@@ -136,7 +136,8 @@ class App:
         self._out = open(os.path.join(self.workdir, "stdout"), "w+b")
         self._err = open(os.path.join(self.workdir, "stderr"), "w+b")
         inspector = free_port()
-        env = dict(os.environ, DISPLAY=self.xvfb.display, ZARVEL_E2E="1",
+        # GSETTINGS_BACKEND: dialogs save their settings in memory (no D-Bus session under test).
+        env = dict(os.environ, DISPLAY=self.xvfb.display, ZARVEL_E2E="1", GSETTINGS_BACKEND="memory",
                    WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}", **self.extra_env)
         env.pop("WAYLAND_DISPLAY", None)
         self.started_at = time.monotonic()
@@ -268,6 +269,49 @@ class App:
         """Asks the window to close (WM_DELETE_WINDOW), as a window manager's close button does."""
         helper = os.environ.get("ZARVEL_WM_CLOSE") or "build/zarvel-desktop/tests/e2e/zarvel_wm_close"
         subprocess.run([helper, self.window_id()], env=dict(os.environ, DISPLAY=self.xvfb.display), check=True)
+
+    def dialog_window(self, timeout=20):
+        """The X window of a dialog the program shows on top of its main window."""
+        own = self.window_id()
+
+        def find():
+            windows = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", ".").split()
+            return next((w for w in windows if w != own), None)
+
+        return wait_until(find, timeout=timeout, what="a dialog")
+
+    def dialog_open(self):
+        own = self.window_id()
+        windows = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", ".").split()
+        return any(w != own for w in windows)
+
+    def answer_file_dialog(self, path, timeout=20):
+        """Types `path` into the open file or folder dialog and accepts it."""
+        dialog = self.dialog_window(timeout)
+        self.xdotool("windowfocus", "--sync", dialog)
+        time.sleep(0.5)  # the dialog's widgets take focus after mapping
+        self.xdotool("key", "--clearmodifiers", "ctrl+l")
+        time.sleep(0.2)
+        self.xdotool("type", "--delay", "5", path)
+        time.sleep(0.5)
+        self.xdotool("key", "Delete")  # drops an inline completion the entry may have added
+        for _ in range(3):
+            self.xdotool("key", "Return")
+            try:
+                wait_until(lambda: not self.dialog_open(), timeout=3, what="the file dialog to close")
+                return
+            except TimeoutError:
+                continue
+        raise TimeoutError("the file dialog did not accept " + path)
+
+    def answer_message_dialog(self, button, timeout=20):
+        """Answers the open message dialog: button "yes", "no" (Escape counts as No) or "ok"."""
+        keys = {"yes": "alt+y", "no": "Escape", "ok": "Return"}[button]
+        dialog = self.dialog_window(timeout)
+        self.xdotool("windowfocus", "--sync", dialog)
+        time.sleep(0.3)
+        self.xdotool("key", keys)
+        wait_until(lambda: not self.dialog_open(), timeout=5, what="the dialog to close")
 
     def screenshot(self, name):
         path = os.path.join(self.artifacts, name)

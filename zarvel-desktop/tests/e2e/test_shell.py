@@ -112,15 +112,18 @@ class ShippedApp(unittest.TestCase):
         app.js("window.__answer = 'pending';"
                "window.__ZARVEL__.core.invoke('plugin:dialog|ask', {title: 'Fixture Question', message: 'Proceed?', kind: 'warning'})"
                ".then(v => window.__answer = v, e => window.__answer = 'error: ' + e); return null;")
-        dialog = app.xdotool("search", "--sync", "--onlyvisible", "--name", "Fixture Question")
-        self.assertTrue(dialog)
+        self.assertTrue(app.xdotool("search", "--sync", "--onlyvisible", "--name", "Fixture Question"))
         app.screenshot("dialog-ask.png")
         self.assertEqual(app.js("return window.__answer"), "pending")  # the page is not blocked while it waits
         self.assertIs(app.invoke("check_unsaved_changes"), False)  # nor is the native side
-        app.xdotool("windowfocus", "--sync", dialog.split()[0])
-        app.xdotool("key", "Escape")
+        app.answer_message_dialog("no")
         self.assertIs(app.js_async("while (window.__answer === 'pending') await new Promise(r => setTimeout(r, 50));"
                                    "return window.__answer;"), False)
+        app.js("window.__ZARVEL__.core.invoke('plugin:dialog|ask', {title: 'Fixture Question', message: 'Again?'})"
+               ".then(v => window.__answer = v); window.__answer = 'pending'; return null;")
+        app.answer_message_dialog("yes")
+        self.assertIs(app.js_async("while (window.__answer === 'pending') await new Promise(r => setTimeout(r, 50));"
+                                   "return window.__answer;"), True)
 
     def test_events_both_ways(self):
         app = self.app
