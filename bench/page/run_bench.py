@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Page benchmarks on the real executable under Xvfb, through the end-to-end harness.
 
-  start:  process start to the page's first contentful paint, which is the mounted App
-          (the body is empty until App mounts);
+  start:  process start to the page's App mounted (the page's "app-mounted" performance mark);
   result: a compile result holding a 1 MB font, as the bridge carries it: the page's share
           (parse the JSON reply, check the byte list, write it again for the emit) and, when the
           bridge answers, the full trip page -> native -> page listener.
@@ -18,9 +17,9 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "zarvel-desktop" / "tests" / "e2e"))
 from harness import App, InvokeError, wait_until  # noqa: E402
 
-FIRST_PAINT = """
-const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
-return paint && document.querySelector('.app-container') ? [performance.timeOrigin, paint.startTime] : null;
+MOUNTED = """
+const mark = performance.getEntriesByName('app-mounted')[0];
+return mark ? [performance.timeOrigin, mark.startTime] : null;
 """
 
 PAGE_SHARE = """
@@ -67,9 +66,9 @@ def main() -> None:
     starts, pages, shares, trips = [], [], [], []
     for _ in range(opts.runs):
         with App() as app:
-            origin, paint = wait_until(lambda: app.js(FIRST_PAINT), timeout=30, what="the first paint")
-            starts.append(origin + paint - app.started_wall * 1000)
-            pages.append(paint)
+            origin, mounted = wait_until(lambda: app.js(MOUNTED), timeout=30, what="the mounted App")
+            starts.append(origin + mounted - app.started_wall * 1000)
+            pages.append(mounted)
             shares.append(app.js_async(PAGE_SHARE, SIZE))
             try:
                 trips.append(app.js_async(ROUND_TRIP, SIZE))
@@ -77,9 +76,9 @@ def main() -> None:
                 trips.append(None)
                 print(f"bridge round trip failed: {e}", file=sys.stderr)
     med = statistics.median
-    print(f"page start, process start to App mounted and painted: median {med(starts):.0f} ms "
+    print(f"page start, process start to App mounted: median {med(starts):.0f} ms "
           f"(min {min(starts):.0f}, max {max(starts):.0f}; {opts.runs} runs)")
-    print(f"  of which the page's own part, navigation start to first paint: median {med(pages):.0f} ms")
+    print(f"  of which the page's own part, navigation start to App mounted: median {med(pages):.0f} ms")
     print(f"1 MB font result ({shares[0]['json']} bytes of JSON), page share: "
           f"parse {med(s['parse'] for s in shares):.1f} ms, check bytes {med(s['decode'] for s in shares):.1f} ms, "
           f"write for emit {med(s['write'] for s in shares):.1f} ms")

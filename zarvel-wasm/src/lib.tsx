@@ -189,4 +189,6 @@ export function main(): void {
     return;
   }
   render(() => <App />, body);
+  // Start-up timing for the benchmark (bench/page) and the browser's performance tools.
+  performance.mark("app-mounted");
 }
