@@ -119,6 +119,11 @@ Result<std::optional<std::pair<std::size_t, std::size_t>>, std::string> Compiled
   const StartFilter& filter = *rule.filter;
   for (std::size_t pos = start; pos < line.size(); ++pos) {
     if (!filter.first[static_cast<unsigned char>(line[pos])] || !may_start_at(filter, line, pos)) continue;
+    if (!filter.words.empty()) {
+      const auto end_of_word = match_words(filter, line, pos);
+      if (!end_of_word) continue;
+      if (*end_of_word != kUndecided) return Found{{pos, *end_of_word}};
+    }
     const int length = onig_match_with_param(regex, begin, end, begin + pos, region, ONIG_OPTION_NONE, param);
     if (length >= 0) return Found{{pos, static_cast<std::size_t>(region->end[0])}};
     if (length != ONIG_MISMATCH) return Err{onig_message(length, nullptr)};

@@ -9,6 +9,10 @@ namespace {
 
 using Bytes = std::bitset<256>;
 
+bool is_ascii_word(unsigned char c) {
+  return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 struct Piece {
   Bytes first;            // bytes a match of the piece can start with
   bool can_be_empty = false;
@@ -240,8 +244,31 @@ class Parser {
   bool top_level_alternatives_ = false;
 };
 
-bool is_ascii_word(unsigned char c) {
-  return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// The words of \b(w1|w2|...)\b or \b(?:w1|w2|...)\b, each of ASCII letters, digits and '_'.
+std::vector<std::string> keyword_list(std::string_view pattern) {
+  std::string_view rest = pattern;
+  auto take = [&](std::string_view part) {
+    if (!rest.starts_with(part)) return false;
+    rest.remove_prefix(part.size());
+    return true;
+  };
+  if (!take("\\b(")) return {};
+  take("?:");
+  std::vector<std::string> words;
+  std::string word;
+  while (!rest.empty() && (is_ascii_word(static_cast<unsigned char>(rest.front())) || rest.front() == '|')) {
+    if (rest.front() == '|') {
+      if (word.empty()) return {};
+      words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.push_back(rest.front());
+    }
+    rest.remove_prefix(1);
+  }
+  if (word.empty() || rest != ")\\b") return {};
+  words.push_back(std::move(word));
+  return words;
 }
 
 }  // namespace
@@ -260,6 +287,7 @@ std::optional<StartFilter> start_filter(std::string_view pattern) {
   for (std::size_t b = 0; b < 256; ++b) filter.first[b] = piece.first.test(b);
   filter.word_boundary = pattern.starts_with("\\b") && !parser.top_level_alternatives() &&
                          (pattern.size() == 2 || std::string_view("?*+{").find(pattern[2]) == std::string_view::npos);
+  filter.words = keyword_list(pattern);
   return filter;
 }
 
@@ -271,6 +299,25 @@ bool may_start_at(const StartFilter& filter, std::string_view line, std::size_t 
   // Outside ASCII the byte alone does not tell whether the character is a letter.
   if (here >= 0x80 || before >= 0x80) return true;
   return is_ascii_word(here) != is_ascii_word(before);
+}
+
+}  // namespace zarvel::highlight
+
+namespace zarvel::highlight {
+
+std::optional<std::size_t> match_words(const StartFilter& filter, std::string_view line, std::size_t pos) {
+  const auto here = static_cast<unsigned char>(line[pos]);
+  if (here >= 0x80 || (pos > 0 && static_cast<unsigned char>(line[pos - 1]) >= 0x80)) return kUndecided;
+  // Tried in order, as Oniguruma does: the first word followed by a word boundary wins.
+  for (const std::string& word : filter.words) {
+    if (line.compare(pos, word.size(), word) != 0) continue;
+    const std::size_t end = pos + word.size();
+    if (end == line.size()) return end;
+    const auto next = static_cast<unsigned char>(line[end]);
+    if (next >= 0x80) return kUndecided;
+    if (!is_ascii_word(next)) return end;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zarvel::highlight

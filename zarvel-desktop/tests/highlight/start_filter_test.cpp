@@ -82,6 +82,23 @@ TEST(StartFilters, WordBoundaryNeedsAChangeBetweenWordAndNonWord) {
   EXPECT_TRUE(may_start_at(*number, " -1", 2));
 }
 
+TEST(StartFilters, KeywordListsAreMatchedOutright) {
+  const auto keywords = start_filter("\\b(sub|substitute|by)\\b");
+  ASSERT_TRUE(keywords);
+  EXPECT_EQ(keywords->words, (std::vector<std::string>{"sub", "substitute", "by"}));
+  EXPECT_EQ(match_words(*keywords, "substitute a", 0), 10U);  // "sub" is not followed by a boundary
+  EXPECT_EQ(match_words(*keywords, "sub;", 0), 3U);
+  EXPECT_EQ(match_words(*keywords, "a by", 2), 4U);
+  EXPECT_EQ(match_words(*keywords, "subs", 0), std::nullopt);
+  EXPECT_EQ(match_words(*keywords, "sub\xc3\xa9", 0), kUndecided);  // is "é" a letter? Oniguruma knows
+  EXPECT_EQ(match_words(*keywords, "\xc3\xa9 by", 3), 5U);
+  EXPECT_EQ(match_words(*keywords, "\xc3\xa9" "by", 2), kUndecided);
+  for (const char* other : {"\\b(sub|)\\b", "\\b(sub|by)\\bx", "\\b(s.b)\\b", "(sub|by)\\b", "\\b(?i:sub)\\b"}) {
+    const auto filter = start_filter(other);
+    EXPECT_TRUE(!filter || filter->words.empty()) << other;
+  }
+}
+
 // Highlighting with and without the filters must agree token for token.
 TEST(StartFilters, ChangeNothingInTheResult) {
   const std::string extra = R"(scope: source.t
@@ -98,7 +115,7 @@ contexts:
 )";
   const std::string text =
       "feature liga { sub f i by f_i; } liga;\n  pos A -80 <1 -2 3 4>; # é ç\n\"s\\\"t\" @cls xy z-1 9z 9 "
-      "café zé. x-5\n\n\tenum\r\n";
+      "café zé. x-5 subé ésub é sub by\xc2\xa0" "by\n\n\tenum\r\n";
   const Theme& theme = *highlight_syntaxes().themes.find("base16-ocean.dark");
   for (const std::string& definition : {std::string(fea_syntax_definition()), extra}) {
     auto with = load_syntax(definition, {true});
