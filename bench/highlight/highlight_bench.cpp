@@ -8,6 +8,8 @@
 
 #include "commands.hpp"
 #include "fea_sample.hpp"
+#include "zarvel/highlight/built_in_syntaxes.hpp"
+#include "zarvel/highlight/highlight_json.hpp"
 
 namespace {
 
@@ -41,6 +43,21 @@ void HighlightFea(benchmark::State& state) {
 }
 
 BENCHMARK(HighlightFea)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same answer on the calling thread alone, for machines without spare processors.
+void HighlightJsonOneThread(benchmark::State& state) {
+  namespace hl = zarvel::highlight;
+  const auto lines = static_cast<std::size_t>(state.range(0));
+  const std::string content = zarvel::bench::fea_sample(lines);
+  const auto& built = hl::highlight_syntaxes();
+  const hl::Syntax& syntax = *built.syntaxes.find_by_extension("fea");
+  const hl::Theme& theme = *built.themes.find("base16-ocean.dark");
+  for (auto _ : state) benchmark::DoNotOptimize(hl::highlight_json(content, syntax, theme, 3, 1));
+  state.counters["lines_per_second"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(HighlightJsonOneThread)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One very long line: the cost must stay linear in its length.
 void HighlightFeaOneLongLine(benchmark::State& state) {
