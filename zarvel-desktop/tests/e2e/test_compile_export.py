@@ -24,13 +24,17 @@ def answer_file_dialog(app, path):
         return None
 
     window = wait_until(dialog, timeout=20, what="the file dialog")
-    app.xdotool("windowactivate", "--sync", window)
+    # No window manager under Xvfb: focus the dialog directly and type through XTEST, which
+    # GTK accepts (events sent to a window with --window are ignored).
+    app.xdotool("windowfocus", "--sync", window)
     time.sleep(0.5)  # the dialog's widgets take focus after mapping
-    app.xdotool("key", "--window", window, "--clearmodifiers", "ctrl+l")
-    time.sleep(0.2)
-    app.xdotool("type", "--window", window, "--delay", "10", path)
+    app.xdotool("key", "--clearmodifiers", "ctrl+l")
     time.sleep(0.3)
-    app.xdotool("key", "--window", window, "Return")
+    app.xdotool("type", "--delay", "10", path)
+    time.sleep(0.8)
+    app.xdotool("key", "Delete")  # drop the inline completion the entry may have added
+    time.sleep(0.3)
+    app.xdotool("key", "Return")
     wait_until(lambda: dialog() is None, timeout=20, what="the file dialog to close")
 
 
