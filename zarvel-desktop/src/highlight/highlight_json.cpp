@@ -12,7 +12,7 @@ namespace zarvel::highlight {
 
 namespace {
 
-// Below this many lines per stretch, starting a thread costs more than it saves.
+// Below this many lines per stretch, handing work to another thread costs more than it saves.
 constexpr std::size_t kMinLinesPerStretch = 1000;
 
 struct Stretch {
@@ -59,9 +59,10 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
     return answer;
   }
   if (stretches == 0) {
-    stretches = std::clamp<std::size_t>(lines.size() / kMinLinesPerStretch, 1, WorkerPool::shared().size() + 1);
+    stretches = lines.size() / kMinLinesPerStretch;
+    if (stretches > 1) stretches = std::min(stretches, WorkerPool::shared().size() + 1);
   }
-  stretches = std::min(stretches, lines.size());
+  stretches = std::clamp<std::size_t>(stretches, 1, lines.size());
 
   std::vector<Stretch> parts(stretches);
   for (std::size_t k = 0; k < stretches; ++k) {
@@ -69,11 +70,15 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
     parts[k].end_line = lines.size() * (k + 1) / stretches;
     parts[k].state = std::make_unique<HighlightState>(syntax, theme);
   }
-  std::vector<std::function<void()>> tasks;
-  for (std::size_t k = 0; k < stretches; ++k) {
-    tasks.emplace_back([&, k] { run(parts[k], *parts[k].state, text, lines, theme, keep_lines); });
+  if (stretches == 1) {
+    run(parts[0], *parts[0].state, text, lines, theme, keep_lines);
+  } else {
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t k = 0; k < stretches; ++k) {
+      tasks.emplace_back([&, k] { run(parts[k], *parts[k].state, text, lines, theme, keep_lines); });
+    }
+    WorkerPool::shared().run_all(tasks);
   }
-  WorkerPool::shared().run_all(tasks);
 
   // Accept each stretch only if it started from the state its predecessor really ended in.
   const HighlightState initial(syntax, theme);
