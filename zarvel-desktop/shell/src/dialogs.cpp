@@ -82,6 +82,7 @@ void Shell::Impl::show_message_dialog(DialogKind kind, const std::string& title,
   GtkWidget* dialog = gtk_message_dialog_new(window != nullptr ? GTK_WINDOW(window) : nullptr, GTK_DIALOG_MODAL,
                                              message_type(kind), type, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  if (buttons != 1) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   auto* answer = new Answer<bool>{std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                      auto* a = static_cast<Answer<bool>*>(data);

@@ -74,6 +74,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// The page's alert() and confirm() become native message dialogs; prompts keep WebKit's own.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* impl = static_cast<Shell::Impl*>(data);
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  webkit_script_dialog_ref(dialog);
+  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  impl->show_message_dialog(DialogKind::Info, impl->settings.window.title, webkit_script_dialog_get_message(dialog),
+                            confirm ? 2 : 0, [dialog, confirm](bool ok) {
+                              if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok ? TRUE : FALSE);
+                              webkit_script_dialog_close(dialog);
+                              webkit_script_dialog_unref(dialog);
+                            });
+  return TRUE;
+}
+
 void on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
   std::fprintf(stderr, "❌ The page %s could not be loaded: %s\n", uri, error != nullptr ? error->message : "unknown error");
 }
@@ -142,6 +158,7 @@ int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
   g_object_unref(context);
   g_signal_connect(s.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.web_view, "load-failed", G_CALLBACK(on_load_failed), &s);
+  g_signal_connect(s.web_view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(s.window), ws.title.c_str());

@@ -125,6 +125,13 @@ class ShippedApp(unittest.TestCase):
         self.assertIs(app.js_async("while (window.__answer === 'pending') await new Promise(r => setTimeout(r, 50));"
                                    "return window.__answer;"), True)
 
+    def test_page_confirm_uses_a_native_dialog(self):
+        app = self.app
+        app.js("setTimeout(() => { window.__confirmed = confirm('Keep going?'); }, 0); window.__confirmed = 'pending'; return null;")
+        app.answer_message_dialog("ok")
+        self.assertIs(app.js_async("while (window.__confirmed === 'pending') await new Promise(r => setTimeout(r, 50));"
+                                   "return window.__confirmed;"), True)
+
     def test_events_both_ways(self):
         app = self.app
         app.listen("compile-preview-completed")
