@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "zarvel/highlight/built_in_syntaxes.hpp"
 #include "zarvel/highlight/highlight_json.hpp"
@@ -38,6 +40,22 @@ TEST(HighlightJson, StretchesGiveTheLineByLineAnswer) {
     ASSERT_EQ(answer->first_lines.size(), 3U);
     EXPECT_EQ(answer->first_lines[2].size(), 2U);  // "#", " note\n"
   }
+}
+
+TEST(HighlightJson, CallsSideBySideShareTheWorkers) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "pos a" + std::to_string(i) + " <1 2\n3 4> \"s\n\" b; # c\n";
+  const std::string expected = line_by_line(text);
+  std::vector<std::string> answers(4);
+  {
+    std::vector<std::jthread> callers;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      callers.emplace_back([&, i] {
+        for (int round = 0; round < 5; ++round) answers[i] = highlight_json(text, fea(), theme(), 0, 7)->json;
+      });
+    }
+  }
+  for (const auto& answer : answers) EXPECT_EQ(answer, expected);
 }
 
 TEST(HighlightJson, EmptyTextAndFewLines) {
