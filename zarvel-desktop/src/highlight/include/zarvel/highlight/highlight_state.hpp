@@ -26,6 +26,7 @@ struct Token {
 
 class HighlightState {
  public:
+  // Both must outlive the state.
   HighlightState(const Syntax& syntax, const Theme& theme);
   ~HighlightState();
   HighlightState(const HighlightState&) = delete;
