@@ -205,9 +205,8 @@ class FontEvents(unittest.TestCase):
             info = self.open_ufo(app, ufo)
             self.assertTrue(info["feaerror"].startswith("Parse error: "))
             toast = wait_until(lambda: app.js("const e = document.querySelector('.error-toast');"
-                                              "return e && e.innerText"), what="the toast")
-            self.assertEqual(toast.split("\n")[0].strip(), "Compilation Error")
-            self.assertIn(info["feaerror"].split("\n")[0], toast)
+                                              "return e && e.textContent"), what="the toast")
+            self.assertEqual(toast, "Compilation Error " + info["feaerror"])
             app.screenshot("page-parse-error.png")
 
 
