@@ -130,7 +130,7 @@ void Shell::on_menu_event(std::function<void(const std::string&)> handler) { imp
 
 int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    std::fprintf(stderr, "❌ Failed to start: cannot open the display (is DISPLAY set and reachable?)\n");
+    std::fprintf(stderr, "❌ Running the application failed: cannot open the display (is DISPLAY set and reachable?)\n");
     return 101;
   }
   Impl& s = *impl_;
