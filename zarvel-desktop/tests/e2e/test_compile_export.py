@@ -14,28 +14,8 @@ TINY_UFO = os.path.join(HERE, "..", "compile", "fixtures", "Tiny.ufo")
 
 
 def answer_file_dialog(app, path):
-    """Types `path` into the GTK file dialog that has just opened, and accepts it."""
-    own = app.window_id()
-
-    def dialog():
-        for window in app.xdotool("search", "--onlyvisible", "--pid", str(app.proc.pid), "--name", ".").split():
-            if window and window != own:
-                return window
-        return None
-
-    window = wait_until(dialog, timeout=20, what="the file dialog")
-    # No window manager under Xvfb: focus the dialog directly and type through XTEST, which
-    # GTK accepts (events sent to a window with --window are ignored).
-    app.xdotool("windowfocus", "--sync", window)
-    time.sleep(0.5)  # the dialog's widgets take focus after mapping
-    app.xdotool("key", "--clearmodifiers", "ctrl+l")
-    time.sleep(0.3)
-    app.xdotool("type", "--delay", "10", path)
-    time.sleep(0.8)
-    app.xdotool("key", "Delete")  # drop the inline completion the entry may have added
-    time.sleep(0.3)
-    app.xdotool("key", "Return")
-    wait_until(lambda: dialog() is None, timeout=20, what="the file dialog to close")
+    """Types `path` into the file dialog that has just opened, and accepts it."""
+    app.answer_file_dialog(path)
 
 
 class CompileMenu(unittest.TestCase):
