@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "fake_app.hpp"
 
@@ -93,32 +96,41 @@ TEST(Dispatch, ErrorTextsAreAnsweredAsJsonStrings) {
   EXPECT_EQ(answer.json, "\"State lock failed\"");
 }
 
+// A worker may be descheduled anywhere; this app stalls a little at random before each state access.
+class JitteryApp : public FakeApp {
+ public:
+  StateLock& state() override {
+    thread_local std::minstd_rand random(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+    return FakeApp::state();
+  }
+};
+
 // The page pushes its whole text on every keystroke without waiting for the answers; the last
 // text it sent must be the one left in the state.
 TEST(Dispatch, ContentUpdatesApplyInTheOrderSent) {
-  FakeApp app;
-  constexpr int kCalls = 2000;
-  std::atomic<int> answered{0};
-  std::promise<void> all_done;
-  {
-    ThreadExecutor executor(8);
-    CommandDispatcher dispatcher(app, executor);
+  JitteryApp app;
+  ThreadExecutor executor(8);
+  CommandDispatcher dispatcher(app, executor);
+  constexpr int kBursts = 20;
+  constexpr int kCalls = 100;
+  for (int burst = 0; burst < kBursts; ++burst) {
+    std::atomic<int> answered{0};
+    std::promise<void> all_done;
+    auto text = [&](int i) { return std::to_string(burst) + ":" + std::to_string(i); };
     for (int i = 0; i < kCalls; ++i) {
-      // Interleave other commands so the pool is busy with more than the pushes.
-      if (i % 10 == 0) {
-        dispatcher.dispatch_command({"check_unsaved_changes", json::object(), [](bool, std::string) {}});
-      }
-      dispatcher.dispatch_command({"update_fea_content", json{{"content", std::string(static_cast<size_t>(i % 7), 'x') + std::to_string(i)}},
-                                   [&](bool ok, std::string) {
+      // Other commands in between keep the pool busy with more than the pushes.
+      if (i % 10 == 0) dispatcher.dispatch_command({"check_unsaved_changes", json::object(), [](bool, std::string) {}});
+      dispatcher.dispatch_command({"update_fea_content", json{{"content", text(i)}}, [&](bool ok, std::string) {
                                      EXPECT_TRUE(ok);
                                      if (++answered == kCalls) all_done.set_value();
                                    }});
     }
     all_done.get_future().wait();
+    auto state = app.state().lock();
+    ASSERT_EQ((*state)->fea_content, text(kCalls - 1)) << "burst " << burst;
+    EXPECT_TRUE((*state)->fea_modified);
   }
-  auto state = app.state().lock();
-  EXPECT_EQ((*state)->fea_content, std::string(static_cast<size_t>((kCalls - 1) % 7), 'x') + std::to_string(kCalls - 1));
-  EXPECT_TRUE((*state)->fea_modified);
 }
 
 TEST(Dispatch, OrderedLaneKeepsPostOrderAcrossWorkers) {

@@ -1,11 +1,15 @@
 """The shell end to end: page serving, the bridge, grants, argument errors, events, exits."""
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 
-from harness import App, InvokeError
+from harness import App, InvokeError, wait_until
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE_UFO = os.path.join(HERE, "..", "..", "..", "examples", "Sample.ufo")
 FIXTURE = os.environ.get("ZARVEL_FIXTURE_BIN", "build/zarvel-desktop/tests/e2e/zarvel_fixture_app")
 
 
@@ -161,6 +165,38 @@ class ShippedApp(unittest.TestCase):
         """)
         self.assertEqual(answers, 0)
         self.assertIs(self.app.invoke("check_unsaved_changes"), True)
+
+
+class ContentOrder(unittest.TestCase):
+    def test_the_last_text_sent_is_the_one_saved(self):
+        work = tempfile.mkdtemp(prefix="zarvel-order-")
+        try:
+            ufo = os.path.join(work, "Order.ufo")
+            shutil.copytree(SAMPLE_UFO, ufo)
+            with App() as app:
+                app.listen("font-loaded")
+                app.key("ctrl+o")
+                app.answer_file_dialog(ufo)
+                app.wait_for_event("font-loaded")
+                # The editor pushes the loaded text back once; let that land first.
+                try:
+                    wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=3, what="the editor's push")
+                except TimeoutError:
+                    pass  # a page without the editor pushes nothing
+                # Texts of falling length, sent without waiting: a stale one applied late would be longer.
+                app.js_async("""
+                    const calls = [];
+                    for (let i = 400; i >= 0; i--) {
+                      calls.push(window.__ZARVEL__.core.invoke('update_fea_content',
+                          {content: '# edit ' + i + ' ' + 'x'.repeat(i * 40) + '\\n'}));
+                    }
+                    await Promise.all(calls);
+                """)
+                app.invoke("save_ufo")
+            with open(os.path.join(ufo, "features.fea"), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "# edit 0 \n")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 class Exits(unittest.TestCase):
