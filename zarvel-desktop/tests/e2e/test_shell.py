@@ -199,6 +199,34 @@ class ContentOrder(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def child_environments(pid):
+    """The environments of the processes started by `pid` (the web engine's helpers)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+            if ppid == pid:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    found.append(dict(item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item))
+        except (OSError, IndexError, ValueError):
+            continue
+    return found
+
+
+class Environment(unittest.TestCase):
+    def test_start_up_values_replace_inherited_ones(self):
+        inherited = {"GDK_BACKEND": "wayland", "WEBKIT_DISABLE_COMPOSITING_MODE": "0", "WEBKIT_DISABLE_DMABUF_RENDERER": "0"}
+        with App(env=inherited) as app:  # GDK_BACKEND=wayland alone would fail to open the display
+            children = wait_until(lambda: child_environments(app.proc.pid), what="the web engine's processes")
+            for env in children:
+                self.assertEqual(env.get(b"GDK_BACKEND"), b"x11")
+                self.assertEqual(env.get(b"WEBKIT_DISABLE_COMPOSITING_MODE"), b"1")
+                self.assertEqual(env.get(b"WEBKIT_DISABLE_DMABUF_RENDERER"), b"1")
+
+
 class Exits(unittest.TestCase):
     def test_closing_the_window_ends_with_code_0(self):
         with App() as app:
