@@ -1,6 +1,7 @@
 // One compile through compileandpreview on the sample UFO and on a 1,000-glyph UFO, with the
 // compiler's own time reported apart from the program's overhead (temporary copy, process
-// start, reading the font, feature listing, JSON, event). The parts are also timed alone.
+// start, font search and read, feature listing, JSON, event, removal of the temporary folder).
+// The parts are also timed alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,11 +14,13 @@
 
 #include "commands.hpp"
 #include "compile_font.hpp"
+#include "find_first_ttf.hpp"
 #include "fake_app.hpp"
 #include "font_features.hpp"
 #include "preview_result.hpp"
 #include "synthetic_ufo.hpp"
 #include "temp_dir.hpp"
+#include "whole_file.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace fs = std::filesystem;
@@ -128,6 +131,51 @@ void BM_CopyUfo(benchmark::State& state) {
   state.SetLabel(name_for(which));
 }
 BENCHMARK(BM_CopyUfo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Removing the temporary folder with its UFO copy, as every compile does before it answers.
+void BM_RemoveTempCopy(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = std::make_unique<zarvel::compile::TempDir>(std::move(zarvel::compile::TempDir::create().value()));
+    if (auto error = zarvel::ufo::copy_directory_recursive(ufo_for(which), dir->path() / "font.ufo")) {
+      state.SkipWithError(error.message().c_str());
+    }
+    state.ResumeTiming();
+    dir.reset();
+  }
+  state.SetLabel(name_for(which));
+}
+BENCHMARK(BM_RemoveTempCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The search walks the whole working folder, the UFO copy included.
+void BM_FindFirstTtf(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  auto dir = zarvel::compile::TempDir::create();
+  if (auto error = zarvel::ufo::copy_directory_recursive(ufo_for(which), dir->path() / "font.ufo")) {
+    state.SkipWithError(error.message().c_str());
+    return;
+  }
+  fs::create_directory(dir->path() / "build");
+  auto font = compiled(which);
+  zarvel::compile::write_whole_file(dir->path() / "build/font.ttf",
+                                    std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::find_first_ttf(dir->path()));
+  state.SetLabel(name_for(which));
+}
+BENCHMARK(BM_FindFirstTtf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading the compiled font back.
+void BM_ReadFont(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  auto dir = zarvel::compile::TempDir::create();
+  auto font = compiled(which);
+  zarvel::compile::write_whole_file(dir->path() / "font.ttf",
+                                    std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::read_whole_file(dir->path() / "font.ttf"));
+  state.SetLabel(name_for(which));
+}
+BENCHMARK(BM_ReadFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FeatureEntries(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
