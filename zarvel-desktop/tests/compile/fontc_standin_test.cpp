@@ -113,6 +113,18 @@ TEST(FontcStandIn, MissingFolderFailsWithItsName) {
   EXPECT_NE(out.stderr_bytes.find("absent.ufo: no such directory"), std::string::npos) << out.stderr_bytes;
 }
 
+TEST(FontcStandIn, OutputThatCannotBeWrittenFailsWithoutLeavingAnything) {
+  ScratchDir work;
+  zarvel::testing::write_text(work / "build", "a file where the output folder should be");
+  auto out = run_fontc(work.path(), {"--log", "warn", zarvel::testing::tiny_ufo().string()});
+  EXPECT_EQ(out.exit_code, 1);
+  expect_log_lines_only(out.stderr_bytes);
+  EXPECT_NE(out.stderr_bytes.find("ERROR] Unable to write build/font.ttf: "), std::string::npos) << out.stderr_bytes;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"build"});
+}
+
 TEST(FontcStandIn, RejectsAnyOtherCommandLine) {
   const std::string ufo = zarvel::testing::tiny_ufo().string();
   const std::vector<std::vector<std::string>> command_lines{
