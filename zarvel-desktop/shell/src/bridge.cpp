@@ -170,7 +170,7 @@ bool Shell::Impl::handle_shell_command(const std::string& command, const nlohman
     respond(true, "null");
     return true;
   }
-  if (!command.starts_with("plugin:dialog|")) return false;
+  if (!command.starts_with("plugin:dialog|") || !has_plugin("dialog")) return false;
   const std::string title = string_arg(args, "title");
   const std::string message = string_arg(args, "message");
   const DialogKind kind = dialog_kind(args);

@@ -59,6 +59,7 @@ bool is_external_link(const char* uri) {
 // Links meant for a new window, or clicked with Ctrl or Shift, open in the system browser.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
+  if (!impl->has_plugin("opener")) return FALSE;
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     return FALSE;
   }
@@ -77,6 +78,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // The page's alert() and confirm() become native message dialogs; prompts keep WebKit's own.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
+  if (!impl->has_plugin("dialog")) return FALSE;
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   webkit_script_dialog_ref(dialog);
@@ -123,6 +125,25 @@ void Shell::Impl::end_loop(int code) {
 Shell::Shell(ShellSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
 Shell::~Shell() = default;
+
+bool Shell::Impl::has_plugin(std::string_view name) const {
+  for (const auto& p : plugins) {
+    if (p == name) return true;
+  }
+  return false;
+}
+
+Result<std::monostate, std::string> Shell::register_plugin(const std::string& name) {
+  static constexpr std::string_view kKnown[] = {"shell", "dialog", "fs", "opener"};
+  bool known = false;
+  for (auto k : kKnown) known = known || k == name;
+  if (!known) return Err("unknown plug-in \"" + name + "\"");
+  if (impl_->has_plugin(name)) return Err("plug-in \"" + name + "\" is already registered");
+  impl_->plugins.push_back(name);
+  return std::monostate{};
+}
+
+const std::vector<std::string>& Shell::plugins() const { return impl_->plugins; }
 
 void Shell::on_command(CommandHandler handler) { impl_->command_handler = std::move(handler); }
 void Shell::on_window_event(std::function<void(WindowEvent&)> handler) { impl_->window_event_handler = std::move(handler); }

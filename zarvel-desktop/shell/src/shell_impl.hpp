@@ -22,6 +22,8 @@ struct Shell::Impl {
 
   ShellSettings settings;
   std::string channel_token;  // secret shared with the injected bridge script
+  std::vector<std::string> plugins;  // in registration order
+  bool has_plugin(std::string_view name) const;
   CommandHandler command_handler;
   std::function<void(WindowEvent&)> window_event_handler;
   std::function<void(const std::string&)> menu_event_handler;

@@ -116,6 +116,10 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
   settings.automation = automation_requested();
 
   shell::Shell shell(std::move(settings));
+  // The grants refer to the facilities by these names.
+  for (const char* plugin : {"shell", "dialog", "fs", "opener"}) {
+    if (auto registered = shell.register_plugin(plugin); !registered) fatal("Failed to register plug-in: " + registered.error());
+  }
   Application app(shell, state);
   PoolExecutor executor(shell.pool());
   CommandDispatcher dispatcher(app, executor);

@@ -45,5 +45,13 @@ TEST_F(Menus, MisuseIsAnErrorNotACrash) {
   EXPECT_FALSE(shell.set_window_menu(bar).ok());                     // no window before run()
 }
 
+TEST(Plugins, RegisterInOrderOnceEach) {
+  Shell shell{ShellSettings{}};
+  for (const char* name : {"shell", "dialog", "fs", "opener"}) EXPECT_TRUE(shell.register_plugin(name).ok()) << name;
+  EXPECT_EQ(shell.plugins(), (std::vector<std::string>{"shell", "dialog", "fs", "opener"}));
+  EXPECT_FALSE(shell.register_plugin("dialog").ok());
+  EXPECT_FALSE(shell.register_plugin("updater").ok());
+}
+
 }  // namespace
 }  // namespace zarvel::shell

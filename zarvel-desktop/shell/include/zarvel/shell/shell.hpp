@@ -100,6 +100,12 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   // --- before run() ---
+  // Turns on a built-in facility by its plug-in name: "shell" (side-car processes), "dialog"
+  // (dialog commands for the page; the page's alert and confirm become native dialogs), "fs"
+  // (file system), "opener" (links for a new window, or clicked with Ctrl or Shift, open in the
+  // system browser). Answers an error for an unknown or repeated name.
+  Result<std::monostate, std::string> register_plugin(const std::string& name);
+  [[nodiscard]] const std::vector<std::string>& plugins() const;
   void on_command(CommandHandler handler);
   void on_window_event(std::function<void(WindowEvent&)> handler);
   // Called with the identifier of the clicked item (or of the item whose accelerator was pressed).
