@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include "commands/commands.hpp"
 #include "font_info_json.hpp"
 #include "project_loader.hpp"
@@ -158,6 +160,20 @@ TEST_F(OpenProject, EmptyFontGivesEmptyNamesAndNoGlyphs) {
             R"({"path":")" + empty.string() +
                 R"(","familyname":"","stylename":"","glyphcount":0,"glyphnames":[],"languagesystems":[],)"
                 R"("features":[],"lookups":[],"feacontent":null,"feaerror":null})");
+}
+
+// The sample is what users try first and what other tests build on: it must stay a font that
+// the reference compiler accepts, features included.
+TEST(SampleUfo, CompilesWithUfo2ft) {
+  if (std::system("/usr/bin/python3 -c 'import ufo2ft, ufoLib2' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "ufo2ft is not installed";
+  }
+  const std::string command = std::string("/usr/bin/python3 -c \"import sys, ufo2ft, ufoLib2; "
+                                          "f = ufo2ft.compileTTF(ufoLib2.Font.open(sys.argv[1])); "
+                                          "tags = {r.FeatureTag for t in ('GSUB', 'GPOS') for r in f[t].table.FeatureList.FeatureRecord}; "
+                                          "sys.exit(0 if tags == {'liga', 'kern', 'mark', 'mkmk'} else 3)\" '") +
+                              ZARVEL_SAMPLE_UFO + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace
