@@ -64,8 +64,9 @@ def main():
         ours.append(first_paint_ms(args.app, True))
         minimal.append(first_paint_ms(args.minimal, False))
     m_ours, m_min = statistics.median(ours), statistics.median(minimal)
+    paired = statistics.median(o - m for o, m in zip(ours, minimal))  # each pair ran back to back
     print(f"start to first paint over {args.starts} starts (median): zarvel {m_ours:.1f} ms, "
-          f"minimal window {m_min:.1f} ms, overhead {m_ours - m_min:+.1f} ms ({(m_ours / m_min - 1) * 100:+.1f} %)")
+          f"minimal window {m_min:.1f} ms; median of paired differences {paired:+.1f} ms ({paired / m_min * 100:+.1f} %)")
     print("  zarvel:  " + " ".join(f"{v:.0f}" for v in ours))
     print("  minimal: " + " ".join(f"{v:.0f}" for v in minimal))
 
