@@ -78,6 +78,16 @@ nlohmann::json path_or_null(const std::optional<std::filesystem::path>& path) {
 
 }  // namespace
 
+namespace {
+// "http://localhost:3000" -> "http://localhost"; origins without a port stay as they are.
+std::string origin_without_port(const std::string& origin) {
+  const auto scheme_end = origin.find("://");
+  if (scheme_end == std::string::npos) return origin;
+  const auto colon = origin.find(':', scheme_end + 3);
+  return colon == std::string::npos ? origin : origin.substr(0, colon);
+}
+}  // namespace
+
 void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
   std::string source = settings.bridge_script.empty() ? default_bridge_script() : settings.bridge_script;
   gchar* token = g_uuid_string_random();
@@ -87,9 +97,11 @@ void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
   for (auto at = source.find(kPlaceholder); at != std::string::npos; at = source.find(kPlaceholder, at)) {
     source.replace(at, kPlaceholder.size(), channel_token);
   }
-  // Only our own pages get the bridge.
+  // Only our own pages get the bridge. WebKit's URL patterns compare hosts without ports, so a
+  // pattern naming a port never matches: leave the port out here; page_is_local() still checks
+  // the exact origin before any request is dispatched.
   std::vector<std::string> patterns;
-  for (const auto& origin : settings.local_origins) patterns.push_back(origin + "/*");
+  for (const auto& origin : settings.local_origins) patterns.push_back(origin_without_port(origin) + "/*");
   std::vector<const gchar*> allow;
   for (const auto& p : patterns) allow.push_back(p.c_str());
   allow.push_back(nullptr);
