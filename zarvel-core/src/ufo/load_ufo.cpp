@@ -208,7 +208,7 @@ bool read_store(const fs::path& store, bool recursive, FileStore& out) {
   return true;
 }
 
-Loaded<Font> read_font(const fs::path& folder) {
+Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   std::error_code ec;
   const auto status = fs::status(folder, ec);
   if (ec || !fs::exists(status)) return fail("cannot access UFO package");
@@ -257,7 +257,7 @@ Loaded<Font> read_font(const fs::path& folder) {
   }
 
   const auto features_path = folder / "features.fea";
-  if (path_exists(features_path)) {
+  if (options.read_features && path_exists(features_path)) {
     auto features = read_file(features_path);
     if (!features || !detail::is_valid_utf8(*features)) return fail("failed to read features.fea file");
     font.features = std::move(*features);
@@ -269,8 +269,8 @@ Loaded<Font> read_font(const fs::path& folder) {
 
 }  // namespace
 
-Result<Font, CoreError> load_ufo(const fs::path& folder) {
-  auto font = read_font(folder);
+Result<Font, CoreError> load_ufo(const fs::path& folder, const LoadOptions& options) {
+  auto font = read_font(folder, options);
   if (!font) return Err{CoreError::ufo(std::move(font).error().message)};
   return std::move(font).value();
 }

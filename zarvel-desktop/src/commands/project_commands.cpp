@@ -35,7 +35,7 @@ struct ProjectCopy {
 // numbered steps of Save and Reload.
 Result<std::monostate, std::string> write_project(const ProjectCopy& project, bool traced) {
   if (traced) trace("DEBUG: [5] Loading UFO for save operation...");
-  auto font = ufo::load_ufo(fs::path(project.path));
+  auto font = ufo::load_ufo(fs::path(project.path), ufo::LoadOptions{.read_features = !project.fea_content});
   if (!font) {
     std::string error = font.error().display();
     if (traced) trace("DEBUG: ERROR - UFO reload-before-save failed: " + error);

@@ -84,6 +84,15 @@ TEST_F(SaveUfo, EmptyTextLeavesNoFeatureFile) {
   EXPECT_TRUE(fs::exists(sample_ / "metainfo.plist"));
 }
 
+TEST_F(SaveUfo, UnreadableFeatureFileOnDiskDoesNotBlockSavingTheText) {
+  open_sample("feature liga { sub f i by f_i; } liga;\n", true);
+  write_file(sample_ / "features.fea", std::string("feature liga {\xff\xfe} liga;\n"));
+  auto answer = app::save_ufo(app_);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(read_file(sample_ / "features.fea"), "feature liga { sub f i by f_i; } liga;\n");
+  EXPECT_FALSE(app_.snapshot().fea_modified);
+}
+
 TEST_F(SaveUfo, AnswersWhyNothingWasSaved) {
   EXPECT_EQ(app::save_ufo(app_).error(), "No UFO loaded");
   app_.lock.poison_for_testing();

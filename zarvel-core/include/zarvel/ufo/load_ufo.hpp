@@ -9,9 +9,15 @@
 
 namespace zarvel::ufo {
 
+struct LoadOptions {
+  // A caller that replaces the feature text before saving skips the file on disk, so a
+  // features.fea that cannot be read does not stop the user's own text from being saved.
+  bool read_features = true;
+};
+
 // Loads a UFO folder (format 1, 2 or 3) with every layer and store; older formats are
 // brought up to the current one in memory.
-Result<Font, CoreError> load_ufo(const std::filesystem::path& folder);
+Result<Font, CoreError> load_ufo(const std::filesystem::path& folder, const LoadOptions& options = {});
 
 // Default layer's glyph names in ascending UTF-8 byte order.
 std::vector<std::string> default_layer_glyph_names(const Font& font);
