@@ -177,6 +177,10 @@ int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
                                             "is-controlled-by-automation", s.settings.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_object_unref(context);
+  if (s.settings.automation) {
+    // Under test the page's console goes to standard output, where the tests can read it.
+    g_object_set(webkit_web_view_get_settings(s.web_view), "enable-write-console-messages-to-stdout", TRUE, nullptr);
+  }
   g_signal_connect(s.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.web_view, "load-failed", G_CALLBACK(on_load_failed), &s);
   g_signal_connect(s.web_view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
