@@ -79,6 +79,23 @@ Result<std::optional<Statement>, CoreError> statement(Statement value) {
   return std::optional<Statement>(std::move(value));
 }
 
+// `ignore sub` and `ignore pos` differ only in the flag.
+Result<std::optional<Statement>, CoreError> build_ignore(const RuleMatch& form, bool is_position) {
+  Ignore ignore;
+  auto parts = place_context(form, [&](const RuleMatch& child) -> Result<bool, CoreError> {
+    if (child.rule() != Rule::glyph_marked) return false;
+    auto glyph = item_glyph(child);
+    if (!glyph) return Err(std::move(glyph).error());
+    ignore.input.push_back({std::move(glyph).value()});
+    return true;
+  });
+  if (!parts) return Err(std::move(parts).error());
+  ignore.backtrack = std::move(parts->backtrack);
+  ignore.lookahead = std::move(parts->lookahead);
+  ignore.is_position = is_position;
+  return statement(std::move(ignore));
+}
+
 Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& match, TraceSink& trace) {
   const auto form = first_child(match);
   if (!form) return fail("Empty substitution");
@@ -99,21 +116,8 @@ Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& 
       }
       return statement(std::move(sub));
     }
-    case Rule::sub_ignore: {
-      Ignore ignore;
-      auto parts = place_context(*form, [&](const RuleMatch& child) -> Result<bool, CoreError> {
-        if (child.rule() != Rule::glyph_marked) return false;
-        auto glyph = item_glyph(child);
-        if (!glyph) return Err(std::move(glyph).error());
-        ignore.input.push_back({std::move(glyph).value()});
-        return true;
-      });
-      if (!parts) return Err(std::move(parts).error());
-      ignore.backtrack = std::move(parts->backtrack);
-      ignore.lookahead = std::move(parts->lookahead);
-      ignore.is_position = false;
-      return statement(std::move(ignore));
-    }
+    case Rule::sub_ignore:
+      return build_ignore(*form, false);
     case Rule::sub_lookup_context: {
       ContextSubstitution sub;
       ByLookups lookups;
@@ -201,21 +205,8 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
       }
       return statement(std::move(pos));
     }
-    case Rule::pos_ignore: {
-      Ignore ignore;
-      auto parts = place_context(*form, [&](const RuleMatch& child) -> Result<bool, CoreError> {
-        if (child.rule() != Rule::glyph_marked) return false;
-        auto glyph = item_glyph(child);
-        if (!glyph) return Err(std::move(glyph).error());
-        ignore.input.push_back({std::move(glyph).value()});
-        return true;
-      });
-      if (!parts) return Err(std::move(parts).error());
-      ignore.backtrack = std::move(parts->backtrack);
-      ignore.lookahead = std::move(parts->lookahead);
-      ignore.is_position = true;
-      return statement(std::move(ignore));
-    }
+    case Rule::pos_ignore:
+      return build_ignore(*form, true);
     case Rule::pos_lookup_context:
     case Rule::pos_inline_context: {
       const bool by_lookup = form->rule() == Rule::pos_lookup_context;
