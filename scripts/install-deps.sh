@@ -38,6 +38,17 @@ if [ -n "$miss" ] || [ -n "$miss_norec" ]; then
   [ -n "$miss_norec" ] && $SUDO apt-get install -y -q --no-install-recommends $miss_norec
 fi
 
+# The page's tools (Vite 7) need Node.js 20.19 or newer with npm; Debian 12's own nodejs is older.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  echo "Node.js 20 (with npm) is required to build the page; install it and run again." >&2
+  exit 1
+fi
+node_version="$(node -p 'process.versions.node')"
+if [ "$(printf '%s\n' 20.19.0 "$node_version" | sort -V | head -n 1)" != 20.19.0 ]; then
+  echo "Node.js $node_version is too old for the page's build tools; 20.19 or newer is required." >&2
+  exit 1
+fi
+
 # npm packages of the page, pinned by its lock file.
 if [ -f "$root/zarvel-wasm/package-lock.json" ]; then
   stamp="$root/zarvel-wasm/node_modules/.lock-stamp"
