@@ -1,5 +1,7 @@
 #include "xml_text.hpp"
 
+#include "zarvel/core/utf8.hpp"
+
 #include <cstdint>
 
 namespace zarvel::ufo::detail {
@@ -42,18 +44,7 @@ bool is_xml_char(std::uint32_t cp) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  std::uint32_t cp = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    if (!decode(text, i, cp)) return false;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view text) { return utf8::is_valid(text); }
 
 bool is_xml_text(std::string_view text) {
   std::size_t i = 0;
