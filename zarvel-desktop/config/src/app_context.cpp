@@ -75,7 +75,7 @@ AppContext build_app_context() {
   c.frontend_dist = "../zarvel-wasm/dist";
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/icon.icns", "icons/icon.ico"};
   c.external_binaries = {"binaries/fontc"};
-  c.project_url = kProjectUrl;
+  c.project_url = project_url();
 
   auto version = parse_semver(c.version);
   if (!version) throw std::runtime_error("the package version \"" + c.version + "\" is not a version");
@@ -111,5 +111,7 @@ std::vector<std::string> local_origins(const AppContext& context) {
   return {std::string(kAppOrigin)};
 #endif
 }
+
+const char* project_url() { return kProjectUrl; }
 
 }  // namespace zarvel::config

@@ -60,7 +60,7 @@ std::optional<std::string> setup_menus(Application& app) {
   }
   if (auto set = shell.set_window_menu(bar); !set) return set.error();
 
-  menu_handler() = MenuHandler{std::move(items), config::build_app_context().config.project_url};
+  menu_handler() = MenuHandler{std::move(items), config::project_url()};
   shell.on_menu_event([&app](const std::string& id) { handle_menu_event(app, id); });
   return std::nullopt;
 }

@@ -85,6 +85,9 @@ inline constexpr std::string_view kAppOrigin = "app://localhost";
 // Builds the context; throws std::runtime_error when one of its texts does not parse.
 AppContext build_app_context();
 
+// The address of the project's web pages (the Help menu), without building a whole context.
+const char* project_url();
+
 // "MAJOR.MINOR.PATCH[-pre][+build]"; nothing when the text is not a version.
 std::optional<SemVer> parse_semver(std::string_view text);
 
