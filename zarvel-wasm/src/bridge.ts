@@ -9,7 +9,7 @@ export interface BoundFunction {
   fn: (...args: unknown[]) => unknown;
 }
 
-export function pageWindow(): Window | undefined {
+export function page_window(): Window | undefined {
   return typeof window === "undefined" ? undefined : window;
 }
 
@@ -20,13 +20,13 @@ function member(owner: unknown, key: string, where: string): unknown {
   return (owner as Record<string, unknown>)[key];
 }
 
-export function bridgeGlobal(win: Window): unknown {
+export function bridge_global(win: Window): unknown {
   return (win as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
 }
 
 // Reads bridge.<group>.<name> and checks it is a function; any failure is fatal.
-export function resolveBridge(win: Window, group: "core" | "event", name: string): BoundFunction {
-  const receiver = member(bridgeGlobal(win), group, `window.${BRIDGE_GLOBAL}`);
+export function resolve_bridge(win: Window, group: "core" | "event", name: string): BoundFunction {
+  const receiver = member(bridge_global(win), group, `window.${BRIDGE_GLOBAL}`);
   const fn = member(receiver, name, `window.${BRIDGE_GLOBAL}.${group}`);
   if (typeof fn !== "function") {
     throw new FatalError(`window.${BRIDGE_GLOBAL}.${group}.${name} is not a function`);
@@ -39,11 +39,22 @@ export function call(bound: BoundFunction, ...args: unknown[]): unknown {
 }
 
 // Sends an event and forgets it: neither a throw nor a rejection concerns the sender.
-export function emitAndForget(emit: BoundFunction, name: string, payload: unknown): void {
+export function emit_and_forget(emit: BoundFunction, name: string, payload: unknown): void {
   try {
     const answer = call(emit, name, payload);
     if (answer instanceof Promise) answer.catch(() => {});
   } catch {
     // ignored on purpose
+  }
+}
+
+// Reads bridge.core.invoke without failing: undefined when any member is missing.
+export function find_invoke(win: Window): BoundFunction | undefined {
+  try {
+    const receiver = (bridge_global(win) as Record<string, unknown> | null | undefined)?.core;
+    const fn = (receiver as Record<string, unknown> | null | undefined)?.invoke;
+    return typeof fn === "function" ? { receiver, fn: fn as BoundFunction["fn"] } : undefined;
+  } catch {
+    return undefined;
   }
 }

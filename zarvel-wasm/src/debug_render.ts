@@ -38,12 +38,12 @@ function inner(value: unknown, seen: Set<object>): string {
   }
 }
 
-export function debugRender(value: unknown): string {
+export function debug_render(value: unknown): string {
   return `JsValue(${inner(value, new Set())})`;
 }
 
 // The same wrapper around an error's name and message only, for errors of the page's own
 // checks, whose stack says nothing to the user.
-export function debugRenderMessage(error: Error): string {
+export function debug_render_message(error: Error): string {
   return `JsValue(${error.name}: ${error.message})`;
 }

@@ -12,9 +12,9 @@ import {
 } from "./events";
 import { FatalError } from "./fatal";
 import type { FontInfo } from "./font_info";
-import { installFakeBridge, removeBridge } from "./test_bridge";
+import { install_fake_bridge, remove_bridge } from "./test_bridge";
 
-const fontPayload = (overrides: Record<string, unknown> = {}) => ({
+const font_payload = (overrides: Record<string, unknown> = {}) => ({
   path: "/p/Sample.ufo",
   familyname: "Sample",
   stylename: "Bold",
@@ -28,7 +28,7 @@ const fontPayload = (overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
-function pageState() {
+function page_state() {
   return createRoot(() => {
     const [font_info, set_font_info] = createSignal<FontInfo | undefined>();
     const [error_message, set_error_message] = createSignal<string | undefined>();
@@ -42,21 +42,21 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
-  removeBridge();
+  remove_bridge();
   vi.restoreAllMocks();
 });
 
 describe("font-loaded", () => {
   async function loaded() {
-    const bridge = installFakeBridge();
-    const state = pageState();
+    const bridge = install_fake_bridge();
+    const state = page_state();
     await listen_font_loaded(state);
     return { bridge, state, deliver: (e: unknown) => bridge.deliver(FONT_LOADED, e) };
   }
 
   it("stores the record and shows the parse error text unchanged", async () => {
     const { state, deliver } = await loaded();
-    deliver({ payload: fontPayload({ feaerror: "Parse error: line 1" }) });
+    deliver({ payload: font_payload({ feaerror: "Parse error: line 1" }) });
     expect(state.error_message()).toBe("Parse error: line 1");
     expect(state.font_info()?.familyname).toBe("Sample");
     expect(console.error).toHaveBeenCalledWith("FEA Error detected: Parse error: line 1");
@@ -64,8 +64,8 @@ describe("font-loaded", () => {
 
   it("keeps the old record when a payload does not decode", async () => {
     const { state, deliver } = await loaded();
-    deliver({ payload: fontPayload() });
-    const { glyphnames: _, ...broken } = fontPayload({ familyname: "Other" });
+    deliver({ payload: font_payload() });
+    const { glyphnames: _, ...broken } = font_payload({ familyname: "Other" });
     deliver({ payload: broken });
     expect(state.font_info()?.familyname).toBe("Sample");
     expect(state.error_message()).toMatch(/^Frontend Deserialization Error: .*missing field `glyphnames`/);
@@ -82,24 +82,24 @@ describe("font-loaded", () => {
 
   it("clears an earlier error with the next good load", async () => {
     const { state, deliver } = await loaded();
-    deliver({ payload: fontPayload({ feaerror: "Parse error: x" }) });
-    deliver({ payload: fontPayload({ feacontent: undefined, feaerror: undefined }) });
+    deliver({ payload: font_payload({ feaerror: "Parse error: x" }) });
+    deliver({ payload: font_payload({ feacontent: undefined, feaerror: undefined }) });
     expect(state.error_message()).toBeUndefined();
     expect(state.font_info()?.feacontent).toBeNull();
   });
 
   it("shows an attach failure in the toast text", async () => {
-    const bridge = installFakeBridge();
+    const bridge = install_fake_bridge();
     bridge.listen = () => {
       throw new Error("refused");
     };
-    const state = pageState();
+    const state = page_state();
     await listen_font_loaded(state);
     expect(state.error_message()).toMatch(/font-loaded listener.*refused/);
   });
 
   it("stops with a fatal error that names a plain browser when the bridge is missing", async () => {
-    await expect(listen_font_loaded(pageState())).rejects.toThrow(/plain browser/);
+    await expect(listen_font_loaded(page_state())).rejects.toThrow(/plain browser/);
   });
 });
 
@@ -107,10 +107,10 @@ describe("compile request", () => {
   const fontBytes = [0, 1, 0, 0];
 
   it("sends the loaded text, not later edits, and an empty text without a font", async () => {
-    const bridge = installFakeBridge(() => Promise.resolve({ fontBytes, features: [] }));
-    const state = pageState();
+    const bridge = install_fake_bridge(() => Promise.resolve({ fontBytes, features: [] }));
+    const state = page_state();
     await compile_and_preview(state);
-    state.set_font_info(fontPayload() as FontInfo);
+    state.set_font_info(font_payload() as FontInfo);
     await compile_and_preview(state);
     expect(bridge.invoked).toEqual([
       ["compileandpreview", { featureTree: { features: "" } }],
@@ -120,12 +120,12 @@ describe("compile request", () => {
 
   it("stores the bytes before passing on the same result object", async () => {
     const result = { features: [{ enabled: true, table: "GSUB", tag: "liga" }], fontBytes };
-    const bridge = installFakeBridge(() => Promise.resolve(result));
-    const state = pageState();
-    let bytesAtEmit: number[] | undefined;
-    bridge.onEmit = () => (bytesAtEmit = state.compiled_font());
+    const bridge = install_fake_bridge(() => Promise.resolve(result));
+    const state = page_state();
+    let bytes_at_emit: number[] | undefined;
+    bridge.on_emit = () => (bytes_at_emit = state.compiled_font());
     await compile_and_preview(state);
-    expect(bytesAtEmit).toEqual(fontBytes);
+    expect(bytes_at_emit).toEqual(fontBytes);
     expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
     expect(bridge.emitted[0][1]).toBe(result);
   });
@@ -135,8 +135,8 @@ describe("compile request", () => {
     ["no fontBytes", { features: [] }],
     ["null", null],
   ])("keeps the old font when the result holds %s, and still completes", async (_, result) => {
-    const bridge = installFakeBridge(() => Promise.resolve(result));
-    const state = pageState();
+    const bridge = install_fake_bridge(() => Promise.resolve(result));
+    const state = page_state();
     state.set_compiled_font([9]);
     await compile_and_preview(state);
     expect(state.compiled_font()).toEqual([9]);
@@ -153,8 +153,8 @@ describe("compile request", () => {
       "Invoke Failed: JsValue(TypeError: gone",
     ],
   ])("sends one failure text when the command %s", async (_, answer, text) => {
-    const bridge = installFakeBridge(answer);
-    const state = pageState();
+    const bridge = install_fake_bridge(answer);
+    const state = page_state();
     state.set_compiled_font([9]);
     state.set_error_message(undefined);
     await compile_and_preview(state);
@@ -166,15 +166,15 @@ describe("compile request", () => {
   });
 
   it("stops without an event when the command answers no promise", async () => {
-    const bridge = installFakeBridge(() => ({ fontBytes }));
-    await expect(compile_and_preview(pageState())).rejects.toBeInstanceOf(FatalError);
+    const bridge = install_fake_bridge(() => ({ fontBytes }));
+    await expect(compile_and_preview(page_state())).rejects.toBeInstanceOf(FatalError);
     expect(bridge.emitted).toEqual([]);
   });
 
   it("lets the last answer win when two requests overlap", async () => {
     const answers: ((v: unknown) => void)[] = [];
-    const bridge = installFakeBridge(() => new Promise((resolve) => answers.push(resolve)));
-    const state = pageState();
+    const bridge = install_fake_bridge(() => new Promise((resolve) => answers.push(resolve)));
+    const state = page_state();
     await listen_compile_requested(state, () => {});
     bridge.deliver(COMPILE_REQUESTED, {});
     bridge.deliver(COMPILE_REQUESTED, {});
@@ -186,12 +186,12 @@ describe("compile request", () => {
   });
 
   it("ignores an emit that throws", async () => {
-    installFakeBridge(() => Promise.resolve({ fontBytes }));
+    install_fake_bridge(() => Promise.resolve({ fontBytes }));
     const bridge = (window as unknown as { __ZARVEL__: { event: { emit: unknown } } }).__ZARVEL__;
     bridge.event.emit = () => {
       throw new Error("closed");
     };
-    const state = pageState();
+    const state = page_state();
     await expect(compile_and_preview(state)).resolves.toBeUndefined();
     expect(state.compiled_font()).toEqual(fontBytes);
   });

@@ -3,10 +3,11 @@
 import type { Accessor, Setter } from "solid-js";
 import { untrack } from "solid-js";
 
-import { bridgeGlobal, call, emitAndForget, pageWindow, resolveBridge, BRIDGE_GLOBAL } from "./bridge";
-import { debugRender, debugRenderMessage } from "./debug_render";
+import { bridge_global, call, emit_and_forget, page_window, resolve_bridge, BRIDGE_GLOBAL } from "./bridge";
+import { compileandpreview } from "./commands";
+import { debug_render, debug_render_message } from "./debug_render";
 import { FatalError } from "./fatal";
-import { decodeByteList, decodeFontInfo, type FontInfo } from "./font_info";
+import { decode_byte_list, decode_font_info, type FontInfo } from "./font_info";
 
 export const FONT_LOADED = "font-loaded";
 export const COMPILE_REQUESTED = "compile-preview-requested";
@@ -36,10 +37,10 @@ export function on_font_loaded(state: FontState, event: unknown): void {
   console.log(payload);
   let info: FontInfo;
   try {
-    info = decodeFontInfo(payload);
+    info = decode_font_info(payload);
   } catch (error) {
     const text = `Frontend Deserialization Error: ${
-      error instanceof Error ? debugRenderMessage(error) : debugRender(error)
+      error instanceof Error ? debug_render_message(error) : debug_render(error)
     }`;
     console.error(text);
     state.set_error_message(text);
@@ -55,38 +56,38 @@ export function on_font_loaded(state: FontState, event: unknown): void {
 }
 
 export async function listen_font_loaded(state: FontState): Promise<void> {
-  const win = pageWindow();
+  const win = page_window();
   if (!win) return;
-  if (bridgeGlobal(win) === undefined || bridgeGlobal(win) === null) {
+  if (bridge_global(win) === undefined || bridge_global(win) === null) {
     throw new FatalError(
       `the shell's global object window.${BRIDGE_GLOBAL} was not found: ` +
         "is the page running in a plain browser instead of the application?",
     );
   }
-  const listen = resolveBridge(win, "event", "listen");
+  const listen = resolve_bridge(win, "event", "listen");
   const handler = (event: unknown) => on_font_loaded(state, event);
   try {
     call(listen, FONT_LOADED, handler);
   } catch (error) {
-    state.set_error_message(`Failed to attach the font-loaded listener: ${debugRender(error)}`);
+    state.set_error_message(`Failed to attach the font-loaded listener: ${debug_render(error)}`);
   }
 }
 
 export async function compile_and_preview(state: CompileState): Promise<void> {
-  const win = pageWindow();
+  const win = page_window();
   if (!win) return;
-  const invoke = resolveBridge(win, "core", "invoke");
-  const emit = resolveBridge(win, "event", "emit");
+  const invoke = resolve_bridge(win, "core", "invoke");
+  const emit = resolve_bridge(win, "event", "emit");
   const info = untrack(state.font_info);
   const args = { featureTree: { features: info?.feacontent ?? "" } };
 
   let answer: unknown;
   try {
-    answer = call(invoke, "compileandpreview", args);
+    answer = compileandpreview(invoke, args);
   } catch (error) {
-    const text = `Invoke Failed: ${debugRender(error)}`;
+    const text = `Invoke Failed: ${debug_render(error)}`;
     console.error(text);
-    emitAndForget(emit, COMPILE_COMPLETED, text);
+    emit_and_forget(emit, COMPILE_COMPLETED, text);
     return;
   }
   if (!(answer instanceof Promise)) {
@@ -96,35 +97,35 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   try {
     result = await answer;
   } catch (error) {
-    const text = `Compilation Error: ${debugRender(error)}`;
+    const text = `Compilation Error: ${debug_render(error)}`;
     console.error(text);
-    emitAndForget(emit, COMPILE_COMPLETED, text);
+    emit_and_forget(emit, COMPILE_COMPLETED, text);
     return;
   }
   console.log("COMPILE SUCCESS!");
   console.log(result);
   try {
-    state.set_compiled_font(decodeByteList((result as Record<string, unknown>).fontBytes));
+    state.set_compiled_font(decode_byte_list((result as Record<string, unknown>).fontBytes));
   } catch {
     // not a byte list: the last good font stays
   }
-  emitAndForget(emit, COMPILE_COMPLETED, result);
+  emit_and_forget(emit, COMPILE_COMPLETED, result);
 }
 
-export function on_compile_requested(state: CompileState, onFatal: (error: unknown) => void): void {
+export function on_compile_requested(state: CompileState, on_fatal: (error: unknown) => void): void {
   console.log("COMPILE-PREVIEW REQUESTED!");
-  compile_and_preview(state).catch(onFatal);
+  compile_and_preview(state).catch(on_fatal);
 }
 
-export async function listen_compile_requested(state: CompileState, onFatal: (error: unknown) => void): Promise<void> {
-  const win = pageWindow();
+export async function listen_compile_requested(state: CompileState, on_fatal: (error: unknown) => void): Promise<void> {
+  const win = page_window();
   if (!win) return;
-  resolveBridge(win, "core", "invoke");
-  const handler = (_event: unknown) => on_compile_requested(state, onFatal);
-  const listen = resolveBridge(win, "event", "listen");
+  resolve_bridge(win, "core", "invoke");
+  const handler = (_event: unknown) => on_compile_requested(state, on_fatal);
+  const listen = resolve_bridge(win, "event", "listen");
   try {
     call(listen, COMPILE_REQUESTED, handler);
   } catch (error) {
-    throw new FatalError(`attaching the ${COMPILE_REQUESTED} listener failed: ${debugRender(error)}`);
+    throw new FatalError(`attaching the ${COMPILE_REQUESTED} listener failed: ${debug_render(error)}`);
   }
 }

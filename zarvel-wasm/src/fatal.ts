@@ -5,24 +5,24 @@ export class FatalError extends Error {
   override name = "FatalError";
 }
 
-export function reportFatal(error: unknown): void {
+export function report_fatal(error: unknown): void {
   const message = error instanceof Error ? error.message : String(error);
   console.error(`fatal: ${message}`);
 }
 
-const installedFlag = "__zarvelFatalReport";
+const installed_flag = "__zarvelFatalReport";
 
 // Catches what escapes a task or a handler, once per page.
-export function installFatalReport(win: Window): void {
+export function install_fatal_report(win: Window): void {
   const flags = win as unknown as Record<string, unknown>;
-  if (flags[installedFlag]) return;
-  flags[installedFlag] = true;
+  if (flags[installed_flag]) return;
+  flags[installed_flag] = true;
   win.addEventListener("unhandledrejection", (event) => {
     event.preventDefault();
-    reportFatal(event.reason);
+    report_fatal(event.reason);
   });
   win.addEventListener("error", (event) => {
     event.preventDefault();
-    reportFatal(event.error ?? event.message);
+    report_fatal(event.error ?? event.message);
   });
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { decodeByteList, decodeFontInfo } from "./font_info";
+import { decode_byte_list, decode_font_info } from "./font_info";
 
 const lookup = { name: "kern1", statementcount: 2, isGhost: false };
 const feature = { name: "liga", statementcount: 5, lookups: [] };
@@ -27,9 +27,9 @@ function without(key: string): Record<string, unknown> {
   return p;
 }
 
-describe("decodeFontInfo", () => {
+describe("decode_font_info", () => {
   it("reads a complete payload with nested records", () => {
-    const info = decodeFontInfo(payload());
+    const info = decode_font_info(payload());
     expect(info.familyname).toBe("Sample");
     expect(info.languagesystems[0].features[0].lookups[0]).toEqual(lookup);
     expect(info.feacontent).toContain("liga");
@@ -41,15 +41,15 @@ describe("decodeFontInfo", () => {
     ["undefined", payload({ feacontent: undefined })],
     ["null", payload({ feacontent: null })],
   ])("reads an optional text that is %s as none", (_, p) => {
-    expect(decodeFontInfo(p).feacontent).toBeNull();
+    expect(decode_font_info(p).feacontent).toBeNull();
   });
 
   it("ignores keys it does not know", () => {
-    expect(decodeFontInfo(payload({ extra: { deep: [1] } })).path).toBe("/fonts/Sample.ufo");
+    expect(decode_font_info(payload({ extra: { deep: [1] } })).path).toBe("/fonts/Sample.ufo");
   });
 
   it("takes any iterable object as a list", () => {
-    expect(decodeFontInfo(payload({ glyphnames: new Set(["x", "y"]) })).glyphnames).toEqual(["x", "y"]);
+    expect(decode_font_info(payload({ glyphnames: new Set(["x", "y"]) })).glyphnames).toEqual(["x", "y"]);
   });
 
   it.each([
@@ -67,16 +67,16 @@ describe("decodeFontInfo", () => {
     ["a number as flag", payload({ lookups: [{ ...lookup, isGhost: 0 }] }), "expected a boolean"],
     ["a number as optional text", payload({ feaerror: 3 }), "expected a string"],
   ])("rejects %s", (_, p, message) => {
-    expect(() => decodeFontInfo(p)).toThrow(message);
+    expect(() => decode_font_info(p)).toThrow(message);
   });
 });
 
-describe("decodeByteList", () => {
+describe("decode_byte_list", () => {
   it("keeps whole numbers from 0 to 255", () => {
-    expect(decodeByteList([0, 1, 255])).toEqual([0, 1, 255]);
+    expect(decode_byte_list([0, 1, 255])).toEqual([0, 1, 255]);
   });
 
   it.each([[[256]], [[-1]], [[1.5]], [["1"]], [undefined], ["abc"]])("rejects %j", (value) => {
-    expect(() => decodeByteList(value)).toThrow();
+    expect(() => decode_byte_list(value)).toThrow();
   });
 });

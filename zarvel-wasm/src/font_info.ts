@@ -57,7 +57,7 @@ function invalid(value: unknown, expected: string): DecodeError {
 
 type Reader<T> = (value: unknown) => T;
 
-function isRecord(value: unknown): value is Record<string, unknown> {
+function is_record(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null;
 }
 
@@ -68,7 +68,7 @@ function field<T>(obj: Record<string, unknown>, key: string, read: Reader<T>): T
   return read(value);
 }
 
-function optionalField<T>(obj: Record<string, unknown>, key: string, read: Reader<T>): T | null {
+function optional_field<T>(obj: Record<string, unknown>, key: string, read: Reader<T>): T | null {
   const value = obj[key];
   return value === undefined || value === null ? null : read(value);
 }
@@ -92,7 +92,7 @@ const flag: Reader<boolean> = (value) => {
 
 function list<T>(read: Reader<T>): Reader<T[]> {
   return (value) => {
-    if (!isRecord(value) || typeof (value as unknown as Iterable<unknown>)[Symbol.iterator] !== "function") {
+    if (!is_record(value) || typeof (value as unknown as Iterable<unknown>)[Symbol.iterator] !== "function") {
       throw invalid(value, "a sequence");
     }
     return Array.from(value as unknown as Iterable<unknown>, read);
@@ -101,44 +101,44 @@ function list<T>(read: Reader<T>): Reader<T[]> {
 
 function record<T>(name: string, read: (obj: Record<string, unknown>) => T): Reader<T> {
   return (value) => {
-    if (!isRecord(value)) throw invalid(value, `struct ${name}`);
+    if (!is_record(value)) throw invalid(value, `struct ${name}`);
     return read(value);
   };
 }
 
-const lookupInfo = record<LookupInfo>("LookupInfo", (o) => ({
+const lookup_info = record<LookupInfo>("LookupInfo", (o) => ({
   name: field(o, "name", text),
   statementcount: field(o, "statementcount", u32),
   isGhost: field(o, "isGhost", flag),
 }));
 
-const featureInfo = record<FeatureInfo>("FeatureInfo", (o) => ({
+const feature_info = record<FeatureInfo>("FeatureInfo", (o) => ({
   name: field(o, "name", text),
   statementcount: field(o, "statementcount", u32),
-  lookups: field(o, "lookups", list(lookupInfo)),
+  lookups: field(o, "lookups", list(lookup_info)),
 }));
 
-const languageSystemInfo = record<LanguageSystemInfo>("LanguageSystemInfo", (o) => ({
+const language_system_info = record<LanguageSystemInfo>("LanguageSystemInfo", (o) => ({
   script: field(o, "script", text),
   language: field(o, "language", text),
-  features: field(o, "features", list(featureInfo)),
+  features: field(o, "features", list(feature_info)),
 }));
 
-export const decodeFontInfo: Reader<FontInfo> = record<FontInfo>("FontInfo", (o) => ({
+export const decode_font_info: Reader<FontInfo> = record<FontInfo>("FontInfo", (o) => ({
   path: field(o, "path", text),
   familyname: field(o, "familyname", text),
   stylename: field(o, "stylename", text),
   glyphcount: field(o, "glyphcount", u32),
   glyphnames: field(o, "glyphnames", list(text)),
-  languagesystems: field(o, "languagesystems", list(languageSystemInfo)),
-  features: field(o, "features", list(featureInfo)),
-  lookups: field(o, "lookups", list(lookupInfo)),
-  feacontent: optionalField(o, "feacontent", text),
-  feaerror: optionalField(o, "feaerror", text),
+  languagesystems: field(o, "languagesystems", list(language_system_info)),
+  features: field(o, "features", list(feature_info)),
+  lookups: field(o, "lookups", list(lookup_info)),
+  feacontent: optional_field(o, "feacontent", text),
+  feaerror: optional_field(o, "feaerror", text),
 }));
 
 // The compiled font as a byte list; anything but whole numbers from 0 to 255 fails.
-export function decodeByteList(value: unknown): number[] {
+export function decode_byte_list(value: unknown): number[] {
   return list((item) => {
     if (typeof item !== "number" || !Number.isInteger(item) || item < 0 || item > 255) {
       throw invalid(item, "u8");

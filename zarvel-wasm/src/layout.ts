@@ -4,14 +4,14 @@ export const INITIAL_LEFT_WIDTH = 260;
 export const INITIAL_RIGHT_WIDTH = 320;
 
 // One track per shown grid child: a collapsed side drops both its pane and its handle.
-export function gridTemplateColumns(
-  leftWidth: number,
-  rightWidth: number,
-  leftCollapsed: boolean,
-  rightCollapsed: boolean,
+export function grid_template_columns(
+  left_width: number,
+  right_width: number,
+  left_collapsed: boolean,
+  right_collapsed: boolean,
 ): string {
-  const left = leftCollapsed ? "" : `${leftWidth}px 4px `;
-  const right = rightCollapsed ? "" : ` 4px ${rightWidth}px`;
+  const left = left_collapsed ? "" : `${left_width}px 4px `;
+  const right = right_collapsed ? "" : ` 4px ${right_width}px`;
   return `${left}1fr${right}`;
 }
 
@@ -19,7 +19,7 @@ const I32_MIN = -(2 ** 31);
 const I32_MAX = 2 ** 31 - 1;
 
 // Towards zero into the signed 32-bit range; anything that is not a number counts as 0.
-export function toI32(value: unknown): number {
+export function to_i32(value: unknown): number {
   const n = typeof value === "number" ? value : Number.NaN;
   if (Number.isNaN(n)) return 0;
   return Math.trunc(Math.min(I32_MAX, Math.max(I32_MIN, n)));
@@ -27,7 +27,7 @@ export function toI32(value: unknown): number {
 
 // Width of the right pane while its handle is dragged to clientX; undefined when the
 // window's width cannot be read.
-export function rightWidthAt(win: Window | undefined, clientX: number): number | undefined {
+export function right_width_at(win: Window | undefined, clientX: number): number | undefined {
   if (!win) return undefined;
   let inner: unknown;
   try {
@@ -36,5 +36,5 @@ export function rightWidthAt(win: Window | undefined, clientX: number): number |
     return undefined;
   }
   if (inner === undefined) return undefined;
-  return toI32(inner) - toI32(clientX);
+  return to_i32(inner) - to_i32(clientX);
 }

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { FONT_LOADED } from "./events";
 import { App } from "./lib";
-import { installFakeBridge, removeBridge, type FakeBridge } from "./test_bridge";
+import { install_fake_bridge, remove_bridge, type FakeBridge } from "./test_bridge";
 
 let dispose: () => void;
 let bridge: FakeBridge;
@@ -21,12 +21,12 @@ beforeEach(() => {
   localStorage.clear();
   document.documentElement.classList.remove("dark");
   window.matchMedia = ((query: string) => ({ matches: false, media: query })) as typeof window.matchMedia;
-  bridge = installFakeBridge();
+  bridge = install_fake_bridge();
   dispose = render(() => <App />, document.body);
 });
 afterEach(() => {
   dispose();
-  removeBridge();
+  remove_bridge();
   vi.restoreAllMocks();
 });
 
@@ -45,33 +45,33 @@ describe("page shell", () => {
   });
 
   it("collapses and restores each side", () => {
-    const [leftHandle, rightHandle] = $$(".drag-handle");
+    const [left_handle, right_handle] = $$(".drag-handle");
     button("X")!.click();
     expect(template()).toBe("1fr 4px 320px");
     expect($(".feature-tree-panel")!.style.display).toBe("none");
-    expect(leftHandle.style.display).toBe("none");
+    expect(left_handle.style.display).toBe("none");
     button("x")!.click();
     expect(template()).toBe("1fr");
-    expect(rightHandle.style.display).toBe("none");
+    expect(right_handle.style.display).toBe("none");
     expect(button("»")).toBeDefined();
     expect(button("«")).toBeDefined();
     button("»")!.click();
     expect(template()).toBe("260px 4px 1fr");
     expect(button("»")).toBeUndefined();
     expect($(".feature-tree-panel")!.style.display).toBe("flex");
-    expect(leftHandle.style.display).toBe("block");
+    expect(left_handle.style.display).toBe("block");
   });
 
   it("follows the pointer while a handle is dragged, without bounds", () => {
-    const [leftHandle, rightHandle] = $$(".drag-handle");
+    const [left_handle, right_handle] = $$(".drag-handle");
     Object.defineProperty(window, "innerWidth", { value: 1200, configurable: true });
-    mouse(leftHandle, "mousedown");
+    mouse(left_handle, "mousedown");
     mouse(window, "mousemove", 500);
     expect(template()).toBe("500px 4px 1fr 4px 320px");
     mouse(window, "mouseup");
     mouse(window, "mousemove", 700);
     expect(template()).toBe("500px 4px 1fr 4px 320px");
-    mouse(rightHandle, "mousedown");
+    mouse(right_handle, "mousedown");
     mouse(window, "mousemove", 900);
     expect(template()).toBe("500px 4px 1fr 4px 300px");
     mouse(window, "mousemove", 1300);
@@ -91,16 +91,16 @@ describe("page shell", () => {
   });
 
   it("flips the theme class, the stored value and the icon", () => {
-    const themeButton = $<HTMLButtonElement>('button[title="Toggle Dark Mode"]')!;
-    const moon = themeButton.querySelector("path")!.getAttribute("d");
+    const theme_button = $<HTMLButtonElement>('button[title="Toggle Dark Mode"]')!;
+    const moon = theme_button.querySelector("path")!.getAttribute("d");
     expect(localStorage.getItem("theme")).toBe("light");
-    themeButton.click();
+    theme_button.click();
     expect(document.documentElement.classList.contains("dark")).toBe(true);
     expect(localStorage.getItem("theme")).toBe("dark");
-    expect(themeButton.querySelector("path")!.getAttribute("d")).not.toBe(moon);
-    themeButton.click();
+    expect(theme_button.querySelector("path")!.getAttribute("d")).not.toBe(moon);
+    theme_button.click();
     expect(document.documentElement.classList.contains("dark")).toBe(false);
-    expect(themeButton.querySelector("path")!.getAttribute("d")).toBe(moon);
+    expect(theme_button.querySelector("path")!.getAttribute("d")).toBe(moon);
   });
 
   it("opens the About dialog once per press and closes it with its button only", () => {
@@ -117,5 +117,19 @@ describe("page shell", () => {
     expect($(".modal-overlay")).toBeNull();
     button("About ZARVEL")!.click();
     expect($$(".modal-overlay")).toHaveLength(1);
+  });
+
+  it("removes its window listeners when the page goes", () => {
+    dispose();
+    const added = vi.spyOn(window, "addEventListener");
+    const removed = vi.spyOn(window, "removeEventListener");
+    dispose = render(() => <App />, document.body);
+    const drag_listeners = () => added.mock.calls.filter(([type]) => type === "mousemove" || type === "mouseup");
+    expect(drag_listeners()).toHaveLength(4);
+    dispose();
+    for (const [type, listener] of drag_listeners()) {
+      expect(removed).toHaveBeenCalledWith(type, listener);
+    }
+    dispose = () => {};
   });
 });

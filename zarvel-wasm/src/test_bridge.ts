@@ -6,11 +6,11 @@ export interface FakeBridge {
   listen: (event: string, handler: (e: unknown) => void) => unknown;
   emitted: [string, unknown][];
   invoked: [string, unknown][];
-  deliver(event: string, eventObject: unknown): void;
-  onEmit?: (event: string, payload: unknown) => void;
+  deliver(event: string, event_object: unknown): void;
+  on_emit?: (event: string, payload: unknown) => void;
 }
 
-export function installFakeBridge(answer: (cmd: string, args: unknown) => unknown = () => Promise.resolve(null)) {
+export function install_fake_bridge(answer: (cmd: string, args: unknown) => unknown = () => Promise.resolve(null)) {
   const handlers = new Map<string, ((e: unknown) => void)[]>();
   const fake: FakeBridge = {
     emitted: [],
@@ -23,8 +23,8 @@ export function installFakeBridge(answer: (cmd: string, args: unknown) => unknow
       handlers.set(event, [...(handlers.get(event) ?? []), handler]);
       return Promise.resolve(() => {});
     },
-    deliver: (event, eventObject) => {
-      for (const h of handlers.get(event) ?? []) h(eventObject);
+    deliver: (event, event_object) => {
+      for (const h of handlers.get(event) ?? []) h(event_object);
     },
   };
   const bridge = {
@@ -32,7 +32,7 @@ export function installFakeBridge(answer: (cmd: string, args: unknown) => unknow
     event: {
       listen: (event: string, handler: (e: unknown) => void) => fake.listen(event, handler),
       emit: (event: string, payload: unknown) => {
-        fake.onEmit?.(event, payload);
+        fake.on_emit?.(event, payload);
         fake.emitted.push([event, payload]);
         return Promise.resolve();
       },
@@ -42,6 +42,6 @@ export function installFakeBridge(answer: (cmd: string, args: unknown) => unknow
   return fake;
 }
 
-export function removeBridge(): void {
+export function remove_bridge(): void {
   delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
 }

@@ -1,17 +1,17 @@
 import { describe, expect, it } from "vitest";
 
-import { applyTheme, initialIsDark } from "./theme";
+import { apply_theme, initial_is_dark } from "./theme";
 
-function fakeWindow(options: { stored?: string | null; storageThrows?: boolean; prefersDark?: boolean | "throws" }) {
+function fake_window(options: { stored?: string | null; storage_throws?: boolean; prefers_dark?: boolean | "throws" }) {
   const items = new Map<string, string>();
   if (options.stored != null) items.set("theme", options.stored);
   const storage = {
     getItem: (k: string) => {
-      if (options.storageThrows) throw new Error("denied");
+      if (options.storage_throws) throw new Error("denied");
       return items.get(k) ?? null;
     },
     setItem: (k: string, v: string) => {
-      if (options.storageThrows) throw new Error("denied");
+      if (options.storage_throws) throw new Error("denied");
       items.set(k, v);
     },
   };
@@ -20,45 +20,45 @@ function fakeWindow(options: { stored?: string | null; storageThrows?: boolean; 
     localStorage: storage,
     document: { documentElement: root },
     matchMedia: (query: string) => {
-      if (options.prefersDark === "throws") throw new Error("no media queries");
-      return { matches: query === "(prefers-color-scheme: dark)" && options.prefersDark === true };
+      if (options.prefers_dark === "throws") throw new Error("no media queries");
+      return { matches: query === "(prefers-color-scheme: dark)" && options.prefers_dark === true };
     },
   } as unknown as Window;
   return { win, items, root };
 }
 
-describe("initialIsDark", () => {
+describe("initial_is_dark", () => {
   it.each([
-    ["stored dark, system light", { stored: "dark", prefersDark: false }, true],
-    ["stored light, system dark", { stored: "light", prefersDark: true }, false],
-    ["nothing stored, system dark", { stored: null, prefersDark: true }, true],
-    ["nothing stored, system light", { stored: null, prefersDark: false }, false],
-    ["another stored value, system dark", { stored: "blue", prefersDark: true }, true],
-    ["unreadable storage, system dark", { storageThrows: true, prefersDark: true }, true],
-    ["no media query", { stored: null, prefersDark: "throws" as const }, false],
+    ["stored dark, system light", { stored: "dark", prefers_dark: false }, true],
+    ["stored light, system dark", { stored: "light", prefers_dark: true }, false],
+    ["nothing stored, system dark", { stored: null, prefers_dark: true }, true],
+    ["nothing stored, system light", { stored: null, prefers_dark: false }, false],
+    ["another stored value, system dark", { stored: "blue", prefers_dark: true }, true],
+    ["unreadable storage, system dark", { storage_throws: true, prefers_dark: true }, true],
+    ["no media query", { stored: null, prefers_dark: "throws" as const }, false],
   ])("%s", (_, options, expected) => {
-    expect(initialIsDark(fakeWindow(options).win)).toBe(expected);
+    expect(initial_is_dark(fake_window(options).win)).toBe(expected);
   });
 
   it("is light without a window", () => {
-    expect(initialIsDark(undefined)).toBe(false);
+    expect(initial_is_dark(undefined)).toBe(false);
   });
 });
 
-describe("applyTheme", () => {
+describe("apply_theme", () => {
   it("flips the root class and stores the choice", () => {
-    const { win, items, root } = fakeWindow({});
-    applyTheme(win, true);
+    const { win, items, root } = fake_window({});
+    apply_theme(win, true);
     expect(root.classList.contains("dark")).toBe(true);
     expect(items.get("theme")).toBe("dark");
-    applyTheme(win, false);
+    apply_theme(win, false);
     expect(root.classList.contains("dark")).toBe(false);
     expect(items.get("theme")).toBe("light");
   });
 
   it("still sets the class when storage refuses", () => {
-    const { win, root } = fakeWindow({ storageThrows: true });
-    expect(() => applyTheme(win, true)).not.toThrow();
+    const { win, root } = fake_window({ storage_throws: true });
+    expect(() => apply_theme(win, true)).not.toThrow();
     expect(root.classList.contains("dark")).toBe(true);
   });
 });

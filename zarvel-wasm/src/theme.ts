@@ -10,7 +10,7 @@ function storage(win: Window): Storage | null {
   }
 }
 
-export function initialIsDark(win: Window | undefined): boolean {
+export function initial_is_dark(win: Window | undefined): boolean {
   if (!win) return false;
   try {
     const stored = storage(win)?.getItem(THEME_KEY);
@@ -27,16 +27,16 @@ export function initialIsDark(win: Window | undefined): boolean {
 }
 
 // Failures are ignored: the page keeps whatever theme it has.
-export function applyTheme(win: Window | undefined, isDark: boolean): void {
+export function apply_theme(win: Window | undefined, is_dark: boolean): void {
   if (!win) return;
   try {
     const root = win.document?.documentElement;
-    if (root) root.classList.toggle("dark", isDark);
+    if (root) root.classList.toggle("dark", is_dark);
   } catch {
     // ignored
   }
   try {
-    storage(win)?.setItem(THEME_KEY, isDark ? "dark" : "light");
+    storage(win)?.setItem(THEME_KEY, is_dark ? "dark" : "light");
   } catch {
     // ignored
   }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { instantiateModule, once } from "./wasm_loader";
+import { instantiate_module, once } from "./wasm_loader";
 
 // The smallest valid module: magic number and version.
 const EMPTY_MODULE = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
@@ -8,16 +8,16 @@ const served = (type: string) => new Response(EMPTY_MODULE, { headers: { "Conten
 
 afterEach(() => vi.restoreAllMocks());
 
-describe("instantiateModule", () => {
+describe("instantiate_module", () => {
   it("streams a module served as application/wasm without a warning", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    await expect(instantiateModule(served("application/wasm"), {})).resolves.toBeInstanceOf(WebAssembly.Instance);
+    await expect(instantiate_module(served("application/wasm"), {})).resolves.toBeInstanceOf(WebAssembly.Instance);
     expect(warn).not.toHaveBeenCalled();
   });
 
   it("warns once and falls back to bytes under another type", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    await expect(instantiateModule(served("text/plain"), {})).resolves.toBeInstanceOf(WebAssembly.Instance);
+    await expect(instantiate_module(served("text/plain"), {})).resolves.toBeInstanceOf(WebAssembly.Instance);
     expect(warn).toHaveBeenCalledTimes(1);
     expect(String(warn.mock.calls[0][0])).toContain('"application/wasm"');
   });
@@ -25,12 +25,12 @@ describe("instantiateModule", () => {
   it("fails without fallback when a correctly typed module is broken", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const broken = new Response(new Uint8Array([1, 2, 3]), { headers: { "Content-Type": "application/wasm" } });
-    await expect(instantiateModule(broken, {})).rejects.toThrow();
+    await expect(instantiate_module(broken, {})).rejects.toThrow();
     expect(warn).not.toHaveBeenCalled();
   });
 
   it("instantiates plain bytes", async () => {
-    await expect(instantiateModule(EMPTY_MODULE, {})).resolves.toBeInstanceOf(WebAssembly.Instance);
+    await expect(instantiate_module(EMPTY_MODULE, {})).resolves.toBeInstanceOf(WebAssembly.Instance);
   });
 });
 

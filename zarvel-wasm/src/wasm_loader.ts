@@ -2,7 +2,7 @@
 
 export type ModuleSource = string | URL | Request | Response | BufferSource | WebAssembly.Module;
 
-export async function instantiateModule(
+export async function instantiate_module(
   source: Response | BufferSource | WebAssembly.Module,
   imports: WebAssembly.Imports,
 ): Promise<WebAssembly.Instance> {
@@ -30,7 +30,7 @@ export async function instantiateModule(
 }
 
 // A path or request is fetched; anything else is used as it is.
-export function fetchSource(module_or_path: ModuleSource): Promise<Response | BufferSource | WebAssembly.Module> {
+export function fetch_source(module_or_path: ModuleSource): Promise<Response | BufferSource | WebAssembly.Module> {
   if (typeof module_or_path === "string" || module_or_path instanceof URL || module_or_path instanceof Request) {
     return fetch(module_or_path);
   }

@@ -74,7 +74,7 @@ const SUN =
   "M2 12h2M20 12h2M6.34 17.66l-1.41 1.41M19.07 4.93l-1.41 1.41";
 const MOON = "M20 14.5A8 8 0 1 1 9.5 4a6.5 6.5 0 0 0 10.5 10.5z";
 
-export function theme_icon(props: { is_dark: Accessor<boolean> }): JSX.Element {
+export function ThemeIcon(props: { is_dark: Accessor<boolean> }): JSX.Element {
   return (
     <Show
       when={props.is_dark()}

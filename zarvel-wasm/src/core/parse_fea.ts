@@ -31,7 +31,7 @@ export interface CoreModuleOptions {
 
 let core: CoreModule | undefined;
 
-export function setCoreModule(module: CoreModule): void {
+export function set_core_module(module: CoreModule): void {
   core = module;
 }
 

@@ -1,7 +1,7 @@
 // The About dialog: fixed text, opened from the toolbar and closed only by its own button.
 import { Show, type Accessor, type Setter, type JSX } from "solid-js";
 
-import { exactStyle } from "./exact_style";
+import { exact_style } from "../exact_style";
 
 const LOGO_STYLE = "width: 64px; height: 64px; margin: 0 auto 1rem auto; display: block;";
 
@@ -18,7 +18,7 @@ export function AboutDialog(props: { show_about: Accessor<boolean>; set_show_abo
               <img
                 src="icon.png"
                 alt="ZARVEL Logo"
-                ref={exactStyle(LOGO_STYLE)}
+                ref={exact_style(LOGO_STYLE)}
               />
               <h3 class="text-lg font-semibold text-header">OpenType Feature Editor</h3>
               <p class="text-sm text-muted">Version 0.2.0</p>

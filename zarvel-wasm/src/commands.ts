@@ -1,0 +1,40 @@
+// Typed calls of the native commands the page uses. Each answers what the bridge answers:
+// a promise of the command's result, or a synchronous throw when the bridge itself fails.
+import { call, type BoundFunction } from "./bridge";
+
+// A colour text such as "rgb(192, 197, 206)", then the token's characters.
+export type HighlightToken = [colour: string, text: string];
+// One line's tokens; joined they give back the line with its line feed.
+export type HighlightedLine = HighlightToken[];
+
+export interface CompileRequest {
+  featureTree: { features: string };
+}
+
+// Stores the editor's text in the native project state and marks it modified.
+export function update_fea_content(invoke: BoundFunction, content: string): unknown {
+  return call(invoke, "update_fea_content", { content });
+}
+
+// Colours the whole text, line by line.
+export async function highlight_fea(invoke: BoundFunction, content: string): Promise<HighlightedLine[]> {
+  return decode_highlighted_lines(await call(invoke, "highlight_fea", { content }));
+}
+
+// Compiles the project's feature text; the promise answers the compile result as received.
+export function compileandpreview(invoke: BoundFunction, request: CompileRequest): unknown {
+  return call(invoke, "compileandpreview", request);
+}
+
+function is_token(value: unknown): value is HighlightToken {
+  return Array.isArray(value) && value.length === 2 && typeof value[0] === "string" && typeof value[1] === "string";
+}
+
+// Throws when the answer is not a list of lines of [colour, text] pairs.
+export function decode_highlighted_lines(answer: unknown): HighlightedLine[] {
+  if (!Array.isArray(answer)) throw new TypeError("highlight answer is not a list");
+  for (const line of answer) {
+    if (!Array.isArray(line) || !line.every(is_token)) throw new TypeError("highlight line is not a token list");
+  }
+  return answer as HighlightedLine[];
+}
