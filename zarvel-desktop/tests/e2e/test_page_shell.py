@@ -36,6 +36,8 @@ EXPECTED_TREE = [
     [4, "span", "pane-title", "FEATURES"],
     [4, "button", "icon-btn", "X"],
     [3, "div", "pane-content", ""],
+    [4, "h3", "", "Feature Hierarchy"],
+    [4, "p", "", "Load a UFO font to see hierarchy..."],
     [3, "div", "flex-1 overflow-auto min-h-0 bg-gray-50 dark:bg-gray-800 p-2 border-t border-gray-200 "
                "dark:border-gray-700", ""],
     [4, "h3", "pane-title mb-2", "Compiled Glyphs"],
