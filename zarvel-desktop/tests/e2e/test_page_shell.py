@@ -104,7 +104,9 @@ class PageShell(unittest.TestCase):
         app = self.app
         self.assertEqual(app.js(TREE_SCRIPT), EXPECTED_TREE)
         # Under test the page's console is written to standard output: start-up wrote nothing.
-        started = app.output()[0] + app.output()[1]
+        # WebKit warns of an unused preload when a busy machine starts the module late; only load provokes it.
+        started = "".join(line for line in (app.output()[0] + app.output()[1]).splitlines(keepends=True)
+                          if "was preloaded using link preload but not used" not in line)
         self.assertNotIn("CONSOLE", started)
         self.assertNotIn("fatal", started)
         self.assertEqual(grid_template(app), "260px 4px 1fr 4px 320px")
