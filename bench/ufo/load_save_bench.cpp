@@ -41,6 +41,10 @@ void BM_SaveUfo(benchmark::State& state) {
       state.SkipWithError(saved.error().c_str());
       return;
     }
+    // The replaced folder is removed after the answer; it must not pile up across iterations.
+    state.PauseTiming();
+    zarvel::ufo::wait_for_pending_removals();
+    state.ResumeTiming();
   }
   std::error_code ec;
   std::filesystem::remove_all(target, ec);

@@ -1,5 +1,7 @@
 #include "file_io.hpp"
 
+#include <new>
+
 #ifdef _WIN32
 #include <cstdio>
 #include <memory>
@@ -22,16 +24,26 @@ struct Closer {
 using File = std::unique_ptr<std::FILE, Closer>;
 }  // namespace
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  // file_size fails for folders, which the C library would open.
+Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
   std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return Err(ReadProblem::Missing);
+  if (std::filesystem::is_symlink(status)) return Err(ReadProblem::Link);
+  if (std::filesystem::is_directory(status)) return Err(ReadProblem::Folder);
+  if (!std::filesystem::is_regular_file(status)) return Err(ReadProblem::NotRegular);
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
+  if (ec) return Err(ReadProblem::Failed);
+  if (size > kMaxReadBytes) return Err(ReadProblem::TooLarge);
   const File file(_wfopen(path.c_str(), L"rb"));
-  if (!file) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return std::nullopt;
-  if (std::fgetc(file.get()) != EOF) return std::nullopt;  // grew while we read it
+  if (!file) return Err(ReadProblem::Failed);
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return Err(ReadProblem::OutOfMemory);
+  }
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return Err(ReadProblem::Failed);
+  if (std::fgetc(file.get()) != EOF) return Err(ReadProblem::Failed);  // grew while we read it
   return bytes;
 }
 
@@ -62,17 +74,30 @@ class Descriptor {
 };
 }  // namespace
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Err(ReadProblem::Missing);
+    if (errno == ELOOP) return Err(ReadProblem::Link);
+    return Err(ReadProblem::Failed);
+  }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  if (::fstat(fd.get(), &info) != 0) return Err(ReadProblem::Failed);
+  if (S_ISDIR(info.st_mode)) return Err(ReadProblem::Folder);
+  if (!S_ISREG(info.st_mode)) return Err(ReadProblem::NotRegular);
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) return Err(ReadProblem::TooLarge);
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    return Err(ReadProblem::OutOfMemory);
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const auto got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;  // shrank while we read it, or failed
+    if (got <= 0) return Err(ReadProblem::Failed);  // shrank while we read it, or failed
     done += static_cast<std::size_t>(got);
   }
   return bytes;
@@ -92,5 +117,19 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 #endif
+
+std::optional<std::string> read_problem_message(ReadProblem problem, std::string_view shown) {
+  const std::string quoted = "'" + std::string(shown) + "'";
+  switch (problem) {
+    case ReadProblem::Link: return quoted + " is a symbolic link; links inside a UFO are not followed";
+    case ReadProblem::NotRegular: return quoted + " is not a regular file";
+    case ReadProblem::TooLarge: return quoted + " is larger than the 1 GiB a UFO file may hold";
+    case ReadProblem::OutOfMemory: return "not enough memory to read " + quoted;
+    case ReadProblem::Missing:
+    case ReadProblem::Folder:
+    case ReadProblem::Failed: return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 }  // namespace zarvel::ufo::detail

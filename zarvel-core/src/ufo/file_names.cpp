@@ -94,10 +94,16 @@ std::string user_name_to_file_name(std::string_view user_name, std::set<std::str
 
 bool is_plain_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
+#ifdef _WIN32
   for (const char c : name) {
     if (c == '/' || c == '\\' || c == '\0') return false;
   }
   return !(name.size() >= 2 && name[1] == ':');
+#else
+  // Only "/" separates folders here: a backslash or colon is an ordinary character that
+  // other tools write, and refusing it would open fonts that could never be saved.
+  return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+#endif
 }
 
 }  // namespace zarvel::ufo::detail

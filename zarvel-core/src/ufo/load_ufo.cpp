@@ -26,19 +26,40 @@ using Loaded = Result<T, LoadError>;
 
 Err<LoadError> fail(std::string message) { return Err{LoadError{std::move(message)}}; }
 
+// Whether anything, a link included, is at the path.
 bool path_exists(const fs::path& path) {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The bytes of the file `relative` below `root`; nothing when it is missing or unreadable,
+// where the caller's own message applies. Links, non-regular and oversized files get a
+// message of their own.
+Loaded<std::optional<std::string>> read_member(const fs::path& root, const fs::path& relative) {
+  auto bytes = read_file(root / relative);
+  if (bytes) return std::optional<std::string>(std::move(bytes).value());
+  if (auto message = detail::read_problem_message(bytes.error(), relative.generic_string())) {
+    return fail(std::move(*message));
+  }
+  return std::optional<std::string>();
+}
+
+// A folder of the font that the reader enters; a link to one is refused like a linked file.
+Loaded<bool> is_real_folder(const fs::path& root, const fs::path& relative) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(root / relative, ec);
+  if (fs::is_symlink(status)) return fail(*detail::read_problem_message(detail::ReadProblem::Link, relative.generic_string()));
+  return fs::is_directory(status);
 }
 
 // A plist file that must hold a dictionary; a missing optional file gives an empty one.
 // `kind_error` is the message for a document that is not a dictionary.
 Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const std::string& kind_error) {
-  const auto path = folder / name;
-  if (!path_exists(path)) return PlistDict{};
-  const auto bytes = read_file(path);
-  if (!bytes) return fail("failed to parse " + std::string(name) + " file");
-  auto value = parse_plist(*bytes);
+  if (!path_exists(folder / name)) return PlistDict{};
+  auto bytes = read_member(folder, name);
+  if (!bytes) return Err{std::move(bytes).error()};
+  if (!*bytes) return fail("failed to parse " + std::string(name) + " file");
+  auto value = parse_plist(**bytes);
   if (!value) return fail("failed to parse " + std::string(name) + " file");
   if (value->kind != PlistValue::Kind::Dict) return fail(kind_error);
   return std::move(value->entries);
@@ -94,11 +115,13 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   Layer layer;
   layer.name = name;
   layer.directory = directory;
-  std::error_code ec;
-  if (!fs::is_directory(layer_folder, ec)) return layer_error();
-  const auto contents_bytes = read_file(layer_folder / "contents.plist");
-  if (!contents_bytes) return layer_error();
-  const auto contents = parse_plist(*contents_bytes);
+  const auto is_folder = is_real_folder(folder, directory);
+  if (!is_folder) return Err{is_folder.error()};
+  if (!*is_folder) return layer_error();
+  auto contents_bytes = read_member(folder, fs::path(directory) / "contents.plist");
+  if (!contents_bytes) return Err{std::move(contents_bytes).error()};
+  if (!*contents_bytes) return layer_error();
+  const auto contents = parse_plist(**contents_bytes);
   if (!contents || contents->kind != PlistValue::Kind::Dict) return layer_error();
   std::set<std::string> taken_files;
   std::vector<const PlistEntry*> listed;
@@ -111,19 +134,31 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     listed.push_back(&entry);
   }
   std::vector<std::optional<Glyph>> glyphs(listed.size());
+  std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
   detail::parallel_for(listed.size(), [&](std::size_t i) {
-    if (auto bytes = read_file(layer_folder / listed[i]->value.text)) glyphs[i] = detail::read_glif(*bytes);
+    auto bytes = read_file(layer_folder / listed[i]->value.text);
+    if (bytes) {
+      glyphs[i] = detail::read_glif(*bytes);
+    } else {
+      problems[i] = bytes.error();
+    }
   });
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (!glyphs[i]) return layer_error();
+    if (glyphs[i]) continue;
+    const auto shown = (fs::path(directory) / listed[i]->value.text).generic_string();
+    if (auto message = detail::read_problem_message(problems[i], shown)) return fail(std::move(*message));
+    return layer_error();
+  }
+  for (std::size_t i = 0; i < listed.size(); ++i) {
     const auto& glyph_name = listed[i]->key;
     glyphs[i]->name = glyph_name;
     layer.file_names[glyph_name] = listed[i]->value.text;
     layer.glyphs.insert_or_assign(glyph_name, std::move(*glyphs[i]));
   }
   if (path_exists(layer_folder / "layerinfo.plist")) {
-    const auto bytes = read_file(layer_folder / "layerinfo.plist");
-    auto info = bytes ? parse_plist(*bytes) : std::nullopt;
+    auto bytes = read_member(folder, fs::path(directory) / "layerinfo.plist");
+    if (!bytes) return Err{std::move(bytes).error()};
+    auto info = *bytes ? parse_plist(**bytes) : std::nullopt;
     if (!info || info->kind != PlistValue::Kind::Dict) return layer_error();
     layer.info = std::move(info->entries);
   }
@@ -136,8 +171,9 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
     const auto path = folder / "layercontents.plist";
     if (!path_exists(path)) return fail("cannot find the layercontents.plist file");
     const std::string error = "failed to parse layercontents.plist file";
-    const auto bytes = read_file(path);
-    const auto value = bytes ? parse_plist(*bytes) : std::nullopt;
+    auto bytes = read_member(folder, "layercontents.plist");
+    if (!bytes) return Err{std::move(bytes).error()};
+    const auto value = *bytes ? parse_plist(**bytes) : std::nullopt;
     if (!value || value->kind != PlistValue::Kind::Array) return fail(error);
     std::set<std::string> names, folders;
     for (const auto& item : value->items) {
@@ -164,10 +200,9 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
       has_default = true;
     }
   }
-  std::error_code ec;
-  if (!has_default || !fs::is_directory(folder / "glyphs", ec)) {
-    return fail("missing the default layer ('glyphs' subdirectory)");
-  }
+  const auto has_default_folder = is_real_folder(folder, "glyphs");
+  if (!has_default_folder) return Err{has_default_folder.error()};
+  if (!has_default || !*has_default_folder) return fail("missing the default layer ('glyphs' subdirectory)");
   std::vector<Layer> layers;
   for (auto& [name, directory] : listed) {
     auto layer = read_layer(folder, std::move(name), std::move(directory));
@@ -177,35 +212,41 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   return layers;
 }
 
-// Every regular file below `store` by its relative path; `recursive` is false for the
-// images store, which holds no folders.
-bool read_store(const fs::path& store, bool recursive, FileStore& out) {
+// Every file below the store folder `name` by its relative path; `recursive` is false for
+// the images store, which holds no folders. `error` is the message for a store that cannot
+// be read; links and other non-regular entries get a message of their own.
+Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recursive, const std::string& error) {
+  FileStore out;
+  if (!path_exists(folder / name)) return out;
+  const auto is_folder = is_real_folder(folder, name);
+  if (!is_folder) return Err{is_folder.error()};
+  if (!*is_folder) return fail(error);
+  std::vector<fs::path> pending = {name};
   std::error_code ec;
-  if (!fs::exists(store, ec)) return true;
-  if (!fs::is_directory(store, ec)) return false;
-  std::vector<fs::path> pending = {store};
   while (!pending.empty()) {
     const auto current = std::move(pending.back());
     pending.pop_back();
-    fs::directory_iterator it(current, ec);
-    if (ec) return false;
+    fs::directory_iterator it(folder / current, ec);
+    if (ec) return fail(error);
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) return false;
-      const auto& entry = *it;
-      const bool is_folder = entry.is_directory(ec) && !entry.is_symlink(ec);
-      if (is_folder) {
-        if (!recursive) return false;
-        pending.push_back(entry.path());
+      if (ec) return fail(error);
+      const auto relative = current / it->path().filename();
+      const auto kind = it->symlink_status(ec);
+      if (ec) return fail(error);
+      if (fs::is_directory(kind)) {
+        if (!recursive) return fail(error);
+        pending.push_back(relative);
         continue;
       }
-      auto bytes = read_file(entry.path());
-      if (!bytes) return false;
-      const auto relative = entry.path().lexically_relative(store).generic_u8string();
-      out[std::string(relative.begin(), relative.end())] = std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+      auto bytes = read_member(folder, relative);
+      if (!bytes) return Err{std::move(bytes).error()};
+      if (!*bytes) return fail(error);
+      const auto key = relative.lexically_relative(name).generic_u8string();
+      out[std::string(key.begin(), key.end())] = std::vector<std::uint8_t>((*bytes)->begin(), (*bytes)->end());
     }
-    if (ec) return false;
+    if (ec) return fail(error);
   }
-  return true;
+  return out;
 }
 
 Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
@@ -256,21 +297,33 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
     detail::upgrade_kerning_groups(font.groups, font.kerning, glyph_names);
   }
 
-  const auto features_path = folder / "features.fea";
-  if (options.read_features && path_exists(features_path)) {
-    auto features = read_file(features_path);
-    if (!features || !detail::is_valid_utf8(*features)) return fail("failed to read features.fea file");
-    font.features = std::move(*features);
+  if (options.read_features && path_exists(folder / "features.fea")) {
+    auto features = read_member(folder, "features.fea");
+    if (!features) return Err{std::move(features).error()};
+    if (!*features || !detail::is_valid_utf8(**features)) return fail("failed to read features.fea file");
+    font.features = std::move(**features);
   }
-  if (!read_store(folder / "data", true, font.data)) return fail("failed to load data store");
-  if (!read_store(folder / "images", false, font.images)) return fail("failed to load images store");
+  auto data = read_store(folder, "data", true, "failed to load data store");
+  if (!data) return Err{std::move(data).error()};
+  font.data = std::move(*data);
+  auto images = read_store(folder, "images", false, "failed to load images store");
+  if (!images) return Err{std::move(images).error()};
+  font.images = std::move(*images);
   return font;
 }
 
 }  // namespace
 
 Result<Font, CoreError> load_ufo(const fs::path& folder, const LoadOptions& options) {
-  auto font = read_font(folder, options);
+  auto font = [&]() -> Loaded<Font> {
+    try {
+      return read_font(folder, options);
+    } catch (const std::bad_alloc&) {
+      return fail("not enough memory to load the font");
+    } catch (const std::exception& error) {
+      return fail(std::string("failed to load the font: ") + error.what());
+    }
+  }();
   if (!font) return Err{CoreError::ufo(std::move(font).error().message)};
   return std::move(font).value();
 }

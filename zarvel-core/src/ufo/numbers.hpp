@@ -13,6 +13,16 @@ std::string_view trim(std::string_view text);
 std::optional<double> parse_number(std::string_view text);
 std::optional<std::int64_t> parse_integer(std::string_view text);
 
+// A well-formed number outside what parse_number or parse_integer hold: the nearest value
+// they can hold and the number's own text (trimmed, without a leading "+").
+template <class T>
+struct WideNumber {
+  T nearest;
+  std::string text;
+};
+std::optional<WideNumber<std::int64_t>> parse_wide_integer(std::string_view text);
+std::optional<WideNumber<double>> parse_wide_number(std::string_view text);
+
 // Integral values without a fraction ("12"), others in the shortest form that reads back
 // to the same value. Answers false for a non-finite value.
 bool append_number(std::string& out, double value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -10,7 +12,8 @@
 namespace zarvel::ufo::detail {
 
 // Calls fn(i) for every i below `count`, from several threads when the work is large enough
-// to repay them. fn must not throw.
+// to repay them. An exception thrown by fn (out of memory, say) stops the remaining work
+// and is thrown again in the calling thread once every worker has ended.
 template <class F>
 void parallel_for(std::size_t count, F&& fn) {
   constexpr std::size_t kItemsPerThread = 64;
@@ -21,10 +24,18 @@ void parallel_for(std::size_t count, F&& fn) {
     return;
   }
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  const auto work = [&]() noexcept {
     constexpr std::size_t kBatch = 16;
-    for (std::size_t start; (start = next.fetch_add(kBatch)) < count;) {
-      for (std::size_t i = start; i < std::min(count, start + kBatch); ++i) fn(i);
+    try {
+      for (std::size_t start; (start = next.fetch_add(kBatch)) < count;) {
+        for (std::size_t i = start; i < std::min(count, start + kBatch); ++i) fn(i);
+      }
+    } catch (...) {
+      next.store(count);
+      const std::lock_guard lock(failure_lock);
+      if (!failure) failure = std::current_exception();
     }
   };
   std::vector<std::thread> pool;
@@ -38,6 +49,7 @@ void parallel_for(std::size_t count, F&& fn) {
   }
   work();
   for (auto& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zarvel::ufo::detail

@@ -65,8 +65,8 @@ bool PlistValue::operator==(const PlistValue& other) const {
   switch (kind) {
     case Kind::String:
     case Kind::Date: return text == other.text;
-    case Kind::Integer: return int_value == other.int_value;
-    case Kind::Real: return real_value == other.real_value;
+    case Kind::Integer: return int_value == other.int_value && text == other.text;
+    case Kind::Real: return real_value == other.real_value && text == other.text;
     case Kind::Boolean: return bool_value == other.bool_value;
     case Kind::Data: return data == other.data;
     case Kind::Array: return items == other.items;
@@ -109,6 +109,22 @@ bool dict_erase(PlistDict& dict, std::string_view key) {
 
 namespace detail {
 
+namespace {
+
+// A number that fits, or one beyond the machine's range ("1e400", 30 digits): then its
+// nearest value for arithmetic and its own text for writing back.
+template <class Fits, class Beyond, class Make>
+std::optional<PlistValue> number_value(std::string_view text, Fits fits, Beyond beyond, Make make) {
+  if (const auto number = fits(text)) return make(*number);
+  auto wide = beyond(text);
+  if (!wide) return std::nullopt;
+  auto value = make(wide->nearest);
+  value.text = std::move(wide->text);
+  return value;
+}
+
+}  // namespace
+
 std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int depth) {
   if (element.type() != pugi::node_element || depth > kMaxPlistDepth) return std::nullopt;
   const char* tag = element.name();
@@ -150,16 +166,8 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
   }
   if (!element_text(element, text)) return std::nullopt;
   if (std::strcmp(tag, "string") == 0) return PlistValue::string(std::move(text));
-  if (std::strcmp(tag, "integer") == 0) {
-    const auto number = parse_integer(text);
-    if (!number) return std::nullopt;
-    return PlistValue::integer(*number);
-  }
-  if (std::strcmp(tag, "real") == 0) {
-    const auto number = parse_number(text);
-    if (!number) return std::nullopt;
-    return PlistValue::real(*number);
-  }
+  if (std::strcmp(tag, "integer") == 0) return number_value(text, parse_integer, parse_wide_integer, PlistValue::integer);
+  if (std::strcmp(tag, "real") == 0) return number_value(text, parse_number, parse_wide_number, PlistValue::real);
   if (std::strcmp(tag, "true") == 0 || std::strcmp(tag, "false") == 0) {
     if (!trim(text).empty()) return std::nullopt;
     return PlistValue::boolean(tag[0] == 't');
@@ -202,8 +210,11 @@ bool append_plist_element(std::string& out, const PlistValue& value, int depth) 
   switch (value.kind) {
     case PlistValue::Kind::String: return append_simple(out, "string", value.text, true);
     case PlistValue::Kind::Date: return append_simple(out, "date", value.text, true);
-    case PlistValue::Kind::Integer: return append_simple(out, "integer", std::to_string(value.int_value), false);
+    case PlistValue::Kind::Integer:
+      if (!value.text.empty()) return append_simple(out, "integer", value.text, false);
+      return append_simple(out, "integer", std::to_string(value.int_value), false);
     case PlistValue::Kind::Real: {
+      if (!value.text.empty()) return append_simple(out, "real", value.text, false);
       std::string number;
       if (!append_number(number, value.real_value)) return false;
       return append_simple(out, "real", number, false);

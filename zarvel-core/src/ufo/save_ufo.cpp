@@ -1,12 +1,12 @@
 #include "zarvel/ufo/save_ufo.hpp"
 
-#include <random>
-#include <set>
+#include <new>
 #include <system_error>
 
-#include "file_names.hpp"
+#include "carry_over.hpp"
+#include "durable_swap.hpp"
+#include "work_folders.hpp"
 #include "write_font.hpp"
-#include "zarvel/ufo/folder_copy.hpp"
 
 namespace zarvel::ufo {
 namespace fs = std::filesystem;
@@ -15,123 +15,89 @@ namespace {
 
 constexpr const char* kCreateError = "failed to create target font directory";
 
-// A name beside `target` that nothing uses yet, hidden so file browsers do not show it.
-fs::path sibling_name(const fs::path& target, const char* role) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::error_code ec;
-  while (true) {
-    const auto candidate = target.parent_path() / ("." + target.filename().string() + "." + role + "-" +
-                                                   std::to_string(random() % 1000000000));
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
-}
+using Saved = Result<std::monostate, std::string>;
 
-std::set<std::string> folded_names(const fs::path& folder, std::error_code& ec) {
-  std::set<std::string> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    names.insert(detail::fold_case(it->path().filename().string()));
-  }
-  return names;
-}
-
-bool copy_entry(const fs::directory_entry& entry, const fs::path& target) {
-  std::error_code ec;
-  const bool is_folder = entry.is_directory(ec) && !entry.is_symlink(ec);
-  return !(is_folder ? ufo::copy_directory_recursive(entry.path(), target) : ufo::copy_file(entry.path(), target));
-}
-
-// Files inside a layer folder that are not glyphs (a tool's notes, say) move along with it.
-bool carry_over_layer_extras(const fs::path& old_layer, const fs::path& new_layer) {
-  std::error_code ec;
-  const auto written = folded_names(new_layer, ec);
-  if (ec) return false;
-  for (fs::directory_iterator it(old_layer, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = detail::fold_case(it->path().filename().string());
-    if (name.ends_with(".glif") || name == "contents.plist" || name == "layerinfo.plist" || written.contains(name)) {
-      continue;
-    }
-    if (!copy_entry(*it, new_layer / it->path().filename())) return false;
-  }
-  return !ec;
-}
-
-// Copies the entries of the old folder that the font does not describe (included feature
-// files, other tools' files) so the save does not delete them.
-bool carry_over(const fs::path& old_folder, const fs::path& new_folder) {
-  std::error_code ec;
-  const auto written = folded_names(new_folder, ec);
-  if (ec) return false;
-  for (fs::directory_iterator it(old_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = it->path().filename();
-    const auto folded = detail::fold_case(name.string());
-    if (detail::is_layer_folder_name(folded)) {
-      std::error_code kind_error;
-      const bool both_folders = it->is_directory(kind_error) && !it->is_symlink(kind_error) &&
-                                fs::is_directory(fs::symlink_status(new_folder / name, kind_error));
-      if (both_folders && !carry_over_layer_extras(it->path(), new_folder / name)) return false;
-      continue;
-    }
-    if (detail::is_written_by_writer(name.string()) || written.contains(folded)) continue;
-    if (!copy_entry(*it, new_folder / name)) return false;
-  }
-  return !ec;
-}
-
-void discard(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-}
-
-}  // namespace
-
-Result<std::monostate, std::string> save_ufo(const Font& font, const fs::path& target_path) {
-  fs::path target = target_path;
+// Where the save goes: a trailing separator dropped, a link to the font's folder resolved so
+// the folder itself is saved, not the link replaced.
+fs::path resolve_target(const fs::path& requested) {
+  fs::path target = requested;
   if (!target.has_filename()) target = target.parent_path();  // "Font.ufo/"
   if (target.parent_path().empty()) target = fs::path(".") / target;
   std::error_code ec;
-  // A link to the font's folder: save into the folder itself, not over the link.
   if (fs::is_symlink(target, ec)) {
     const auto resolved = fs::canonical(target, ec);
     if (!ec) target = resolved;
   }
+  return target;
+}
+
+bool is_real_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// Fills `staging` with the font and what it carries over; the error is the writer's message.
+std::optional<std::string> fill(const Font& font, const fs::path& staging, const fs::path& target,
+                                const fs::path& carry_from, bool flush) {
+  if (auto failure = detail::write_font(font, staging, target)) return failure;
+  if (is_real_folder(carry_from) && !detail::carry_over(carry_from, staging)) return std::string(kCreateError);
+  std::error_code ec;
+  if (is_real_folder(target)) fs::permissions(staging, fs::status(target, ec).permissions(), ec);
+  if (flush && !detail::flush_tree(staging)) return std::string("failed to write the font to disk");
+  return std::nullopt;
+}
+
+Saved save(const Font& font, const fs::path& target, const SaveOptions& options) {
+  std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return Err{std::string(kCreateError)};
+  if (fs::exists(fs::symlink_status(target, ec)) && !is_real_folder(target)) {
+    return Err{"'" + target.string() + "' exists and is not a folder"};
+  }
 
-  const auto staging = sibling_name(target, "saving");
-  if (!fs::create_directory(staging, ec) || ec) return Err{std::string(kCreateError)};
-  if (auto failure = detail::write_font(font, staging, target)) {
-    discard(staging);
+  const auto staging = detail::create_work_folder(target, ec);
+  if (ec || staging.empty()) return Err{std::string(kCreateError)};
+  std::optional<std::string> failure;
+  try {
+    failure = fill(font, staging, target, options.carry_over_from.value_or(target), options.flush_to_disk);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory to save the font";
+  } catch (const std::exception& error) {
+    failure = std::string("failed to save the font: ") + error.what();
+  }
+  if (failure) {
+    detail::remove_work_folder(staging);
     return Err{std::move(*failure)};
   }
 
-  const auto existing = fs::symlink_status(target, ec);
-  const bool target_exists = fs::exists(existing);
-  if (target_exists && fs::is_directory(existing)) {
-    if (!carry_over(target, staging)) {
-      discard(staging);
-      return Err{std::string(kCreateError)};
-    }
-    fs::permissions(staging, fs::status(target, ec).permissions(), ec);
+  const auto spare = detail::new_work_folder_name(target);
+  fs::path old_folder;
+  const auto swapped = detail::swap_folders(staging, target, spare, old_folder);
+  if (swapped == detail::Swap::Failed) {
+    detail::release_work_folder_name(spare);
+    detail::remove_work_folder(staging);
+    return Err{std::string("failed to replace the target directory")};
   }
-
-  // Swap by renames so that the target path always holds a complete folder.
-  fs::path backup;
-  if (target_exists) {
-    backup = sibling_name(target, "replaced");
-    fs::rename(target, backup, ec);
-    if (ec) {
-      discard(staging);
-      return Err{std::string("failed to remove target directory before overwriting")};
-    }
+  const bool durable = !options.flush_to_disk || detail::flush_parent(target);
+  if (swapped == detail::Swap::Exchanged) {
+    if (old_folder != spare) detail::release_work_folder_name(spare);
+    if (old_folder != staging) detail::release_work_folder_name(staging);
+    detail::remove_work_folder_later(old_folder);
+  } else {
+    detail::release_work_folder_name(spare);
+    detail::release_work_folder_name(staging);
   }
-  fs::rename(staging, target, ec);
-  if (ec) {
-    if (target_exists) fs::rename(backup, target, ec);
-    discard(staging);
-    return Err{std::string(kCreateError)};
-  }
-  if (target_exists) discard(backup);
+  detail::sweep_stale_work_folders(target);
+  if (!durable) return Err{std::string("the font was saved but the disk did not confirm it")};
   return std::monostate{};
 }
+
+}  // namespace
+
+Saved save_ufo(const Font& font, const fs::path& target_path, const SaveOptions& options) {
+  return save(font, resolve_target(target_path), options);
+}
+
+void wait_for_pending_removals() { detail::wait_for_work_folder_removals(); }
 
 }  // namespace zarvel::ufo

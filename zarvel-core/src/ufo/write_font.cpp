@@ -237,16 +237,4 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder, 
   return std::nullopt;
 }
 
-bool is_written_by_writer(std::string_view top_level_name) {
-  static const std::set<std::string, std::less<>> kOwned = {
-      "metainfo.plist", "fontinfo.plist", "groups.plist", "kerning.plist", "lib.plist",
-      "features.fea",   "layercontents.plist", "data",    "images",        "glyphs"};
-  return kOwned.contains(fold_case(top_level_name)) || is_layer_folder_name(top_level_name);
-}
-
-bool is_layer_folder_name(std::string_view top_level_name) {
-  const auto folded = fold_case(top_level_name);
-  return folded == "glyphs" || folded.starts_with("glyphs.");
-}
-
 }  // namespace zarvel::ufo::detail

@@ -48,19 +48,26 @@ TEST(FolderCopyTest, MissingSourceFailsAfterCreatingTheTarget) {
   EXPECT_EQ(os_error_text(error), "No such file or directory (os error 2)");
 }
 
-TEST(FolderCopyTest, SymbolicLinksAreCopiedAsFilesAndNeverFollowedIntoFolders) {
+TEST(FolderCopyTest, SymbolicLinksAreCopiedAsLinksAndNeverFollowed) {
   TempDir dir;
   write_text(dir / "outside" / "secret.txt", "s");
   write_text(dir / "src" / "real.txt", "r");
-  fs::create_symlink(dir / "src" / "real.txt", dir / "src" / "link.txt");
-  ASSERT_FALSE(copy_directory_recursive(dir / "src", dir / "dst"));
-  EXPECT_FALSE(fs::is_symlink(dir / "dst" / "link.txt"));
-  EXPECT_EQ(read_text(dir / "dst" / "link.txt"), "r");
-
+  fs::create_symlink("real.txt", dir / "src" / "link.txt");
+  fs::create_symlink(dir / "outside" / "secret.txt", dir / "src" / "secret-link");
   fs::create_directory_symlink(dir / "outside", dir / "src" / "folder-link");
-  const auto error = copy_directory_recursive(dir / "src", dir / "dst2");
-  EXPECT_TRUE(error) << "a link to a folder is a file that cannot be copied";
-  EXPECT_FALSE(fs::exists(dir / "dst2" / "folder-link" / "secret.txt"));
+  fs::create_symlink(dir / "nowhere", dir / "src" / "dangling");
+  ASSERT_FALSE(copy_directory_recursive(dir / "src", dir / "dst"));
+  for (const char* link : {"link.txt", "secret-link", "folder-link", "dangling"}) {
+    EXPECT_TRUE(fs::is_symlink(dir / "dst" / link)) << link;
+    EXPECT_EQ(fs::read_symlink(dir / "dst" / link), fs::read_symlink(dir / "src" / link)) << link;
+  }
+  EXPECT_EQ(read_text(dir / "dst" / "real.txt"), "r");
+
+  // A link already at the target is replaced, not written through.
+  write_text(dir / "src2" / "secret-link", "plain");
+  ASSERT_FALSE(copy_directory_recursive(dir / "src2", dir / "dst"));
+  EXPECT_EQ(read_text(dir / "outside" / "secret.txt"), "s");
+  EXPECT_EQ(read_text(dir / "dst" / "secret-link"), "plain");
 }
 
 TEST(FolderCopyTest, CopyFileReplacesAndReportsErrors) {

@@ -83,7 +83,6 @@ TEST(PlistTest, RejectsMalformedDocuments) {
       document("<dict><key>a</key></dict>"),
       document("<dict><string>a</string><string>b</string></dict>"),
       document("<integer>1.5</integer>"),
-      document("<integer>99999999999999999999</integer>"),
       document("<real>nan</real>"),
       document("<real>inf</real>"),
       document("<real></real>"),
@@ -98,6 +97,37 @@ TEST(PlistTest, RejectsMalformedDocuments) {
       document(deep),
   };
   for (const auto& c : cases) EXPECT_FALSE(parse_plist(c)) << c;
+}
+
+struct WideNumber {
+  const char* element;
+  PlistValue::Kind kind;
+  double nearest;
+  const char* written;
+};
+
+TEST(PlistTest, NumbersBeyondTheMachinesRangeKeepTheirTextAndNearestValue) {
+  const WideNumber cases[] = {
+      {"<integer>99999999999999999999</integer>", PlistValue::Kind::Integer, 9223372036854775807.0,
+       "<integer>99999999999999999999</integer>"},
+      {"<integer> +123456789012345678901234567890 </integer>", PlistValue::Kind::Integer, 9223372036854775807.0,
+       "<integer>123456789012345678901234567890</integer>"},
+      {"<integer>-99999999999999999999</integer>", PlistValue::Kind::Integer, -9223372036854775808.0,
+       "<integer>-99999999999999999999</integer>"},
+      {"<real>1e400</real>", PlistValue::Kind::Real, std::numeric_limits<double>::max(), "<real>1e400</real>"},
+      {"<real>-1E400</real>", PlistValue::Kind::Real, -std::numeric_limits<double>::max(), "<real>-1E400</real>"},
+      {"<real>1e-400</real>", PlistValue::Kind::Real, 0.0, "<real>1e-400</real>"},
+  };
+  for (const auto& c : cases) {
+    const auto value = parse_plist(document(c.element));
+    ASSERT_TRUE(value) << c.element;
+    EXPECT_EQ(value->kind, c.kind) << c.element;
+    EXPECT_EQ(value->number(), c.nearest) << c.element;
+    const auto written = write_plist(*value);
+    ASSERT_TRUE(written) << c.element;
+    EXPECT_NE(written->find(c.written), std::string::npos) << *written;
+    EXPECT_EQ(parse_plist(*written), value) << c.element;
+  }
 }
 
 TEST(PlistTest, RefusesToWriteWhatXmlCannotCarry) {

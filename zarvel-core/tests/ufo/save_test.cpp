@@ -71,29 +71,103 @@ TEST(SaveUfoTest, FeatureFileIsWrittenWithLineFeedsOnlyAndOnlyWhenNotEmpty) {
   EXPECT_FALSE(fs::exists(dir / "Out.ufo" / "features.fea"));
 }
 
-TEST(SaveUfoTest, SavingOverAFolderKeepsFilesTheFontDoesNotDescribe) {
+struct LeftEntry {
+  const char* path;  // below the font folder
+  bool kept;         // carried over by the save, or gone with what the font no longer holds
+};
+
+TEST(SaveUfoTest, SavingOverAFolderKeepsEverythingTheWriterDoesNotProduce) {
+  const LeftEntry cases[] = {
+      {"tool/deep/state.json", true},
+      {"glyphs.old/x.glif", true},               // a layer-like folder the font does not list
+      {"glyphs.txt", true},                      // a file named like a layer
+      {"GLYPHS.crayon/notes.txt", true},
+      {"Features.FEA", true},                    // the writer's name in another letter case
+      {"METAINFO.PLIST", true},
+      {"Data/other.bin", true},
+      {"glyphs/stale.glif", true},               // not listed in contents.plist
+      {"glyphs/Contents.plist", true},
+      {"glyphs.public.background/notes.txt", true},
+      {"data/removed.bin", false},               // taken out of the font's data
+      {"glyphs/a.glif", false},                  // the glyph was deleted
+      {"glyphs.S_ketch \xC3\x84_/B_.glif", false},  // the layer was deleted
+  };
   TempDir dir;
   const auto ufo = dir / "Rich.ufo";
   ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
-  write_text(ufo / "tool" / "deep" / "state.json", "{}");
-  write_text(ufo / "glyphs.gone" / "x.glif", "stale layer");  // not in layercontents
-  write_text(ufo / "glyphs" / "stale.glif", "not in contents.plist");
-  write_text(ufo / "glyphs.public.background" / "notes.txt", "a tool's notes");
-  write_text(ufo / "data" / "removed.bin", "not in the font any more");
+  for (const auto& c : cases) {
+    if (!fs::exists(ufo / c.path)) write_text(ufo / c.path, std::string("left: ") + c.path);
+  }
   auto font = load(ufo);
   font.data.erase("removed.bin");
+  font.layers[font.default_layer].glyphs.erase("a");
+  font.layers.erase(font.layers.begin() + 2);
   ASSERT_TRUE(save_ufo(font, ufo));
+  wait_for_pending_removals();
 
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(ufo / c.path), c.kept) << c.path;
+  EXPECT_EQ(read_text(ufo / "Features.FEA"), "left: Features.FEA");
   EXPECT_EQ(read_text(ufo / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
   EXPECT_EQ(read_text(ufo / ".tool-state"), "kept by another tool\n");
-  EXPECT_EQ(read_text(ufo / "tool" / "deep" / "state.json"), "{}");
-  EXPECT_FALSE(fs::exists(ufo / "glyphs.gone"));
-  EXPECT_FALSE(fs::exists(ufo / "glyphs" / "stale.glif"));
-  EXPECT_EQ(read_text(ufo / "glyphs.public.background" / "notes.txt"), "a tool's notes");
-  EXPECT_FALSE(fs::exists(ufo / "data" / "removed.bin"));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Rich.ufo"}) << "no work folders left behind";
   std::erase(font.features, '\r');
   EXPECT_EQ(load(ufo), font);
+}
+
+TEST(SaveUfoTest, EmptiedFeaturesAndStoresAreRemovedNotCarriedOver) {
+  TempDir dir;
+  const auto ufo = dir / "Rich.ufo";
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+  auto font = load(ufo);
+  font.features.clear();
+  font.data.clear();
+  font.images.clear();
+  ASSERT_TRUE(save_ufo(font, ufo));
+  for (const char* gone : {"features.fea", "data", "images"}) EXPECT_FALSE(fs::exists(ufo / gone)) << gone;
+  EXPECT_TRUE(fs::exists(ufo / "features" / "extra.fea"));
+}
+
+TEST(SaveUfoTest, SavingOntoAnotherUfoReplacesItWholeAndKeepsTheSourcesFiles) {
+  TempDir dir;
+  const auto source = dir / "Rich.ufo";
+  const auto other = dir / "Other.ufo";
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", source));
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Old2.ufo", other));
+  write_text(other / "only-in-other.txt", "x");
+  write_text(other / "glyphs" / "unlisted.glif", "x");
+  auto font = load(source);
+  font.set_family_name("Saved As");
+  ASSERT_TRUE(save_ufo(font, other, {.carry_over_from = source}));
+  wait_for_pending_removals();
+
+  std::erase(font.features, '\r');
+  EXPECT_EQ(load(other), font) << "nothing of the other font's groups, kerning or lib is merged in";
+  EXPECT_FALSE(fs::exists(other / "only-in-other.txt"));
+  EXPECT_FALSE(fs::exists(other / "glyphs" / "unlisted.glif"));
+  EXPECT_EQ(read_text(other / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
+  EXPECT_EQ(load(source).family_name(), "Rich Test") << "the source is untouched";
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"Other.ufo", "Rich.ufo"}));
+}
+
+TEST(SaveUfoTest, NamesNearTheFileNameLimitCanBeSaved) {
+  TempDir dir;
+  const auto name = std::string(251, 'N') + ".ufo";  // 255 bytes
+  auto font = load(kFixtures / "Old1.ufo");
+  ASSERT_TRUE(save_ufo(font, dir / name));
+  font.set_family_name("Again");
+  ASSERT_TRUE(save_ufo(font, dir / name)) << "over the existing folder";
+  wait_for_pending_removals();
+  EXPECT_EQ(load(dir / name).family_name(), "Again");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(SaveUfoTest, AFileAtTheTargetIsNeverReplaced) {
+  TempDir dir;
+  write_text(dir / "Out.ufo", "a file");
+  const auto saved = save_ufo(load(kFixtures / "Old1.ufo"), dir / "Out.ufo");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "'" + (dir / "Out.ufo").string() + "' exists and is not a folder");
+  EXPECT_EQ(read_text(dir / "Out.ufo"), "a file");
 }
 
 TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {
@@ -104,6 +178,7 @@ TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {
   font.set_family_name("Through Link");
   ASSERT_TRUE(save_ufo(font, dir / "Link.ufo"));
   EXPECT_TRUE(fs::is_symlink(dir / "Link.ufo"));
+  wait_for_pending_removals();
   EXPECT_EQ(load(dir / "Real.ufo").family_name(), "Through Link");
   EXPECT_TRUE(fs::exists(dir / "Real.ufo" / "features" / "extra.fea"));
 }
@@ -158,6 +233,7 @@ TEST(SaveUfoTest, AFailedSaveAnswersItsMessageAndLeavesTheFolderAsItWas) {
     if (const auto at = expected.find("{ufo}"); at != std::string::npos) expected.replace(at, 5, ufo.string());
     EXPECT_EQ(saved.error(), expected) << c.what;
     EXPECT_EQ(snapshot(ufo), before) << c.what;
+    wait_for_pending_removals();
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Rich.ufo"}) << c.what;
   }
 }

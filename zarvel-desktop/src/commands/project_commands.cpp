@@ -11,10 +11,8 @@
 #include "commands.hpp"
 #include "font_info_json.hpp"
 #include "project_loader.hpp"
-#include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
-#include "zarvel/core/os_error.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -116,23 +114,27 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
   if (fs::exists(target, error) && !is_empty_folder(target) && !is_ufo_folder(target)) {
     return Err("Cannot save as " + target_text + ": it exists and is neither an empty folder nor a UFO");
   }
+  // The open font goes to the target with its folder's other files; an existing UFO there is
+  // replaced whole, never merged.
+  fs::path source = target;
+  ufo::SaveOptions save_options;
   if (open_path) {
-    const fs::path source(*open_path);
+    source = fs::path(*open_path);
     if (is_within(target, source)) {
       if (!is_within(source, target)) {
         return Err("Cannot save as " + target_text + ": it lies inside the open UFO");
       }
-      // Saving as the open folder itself: there is nothing to copy.
-    } else if (auto copy_error = ufo::copy_directory_recursive(source, target)) {
-      return Err(os_error_text(copy_error));
+      source = target;  // saving as the open folder itself
+    } else {
+      save_options.carry_over_from = source;
     }
   }
 
-  auto font = ufo::load_ufo(target);
+  auto font = ufo::load_ufo(source);
   if (!font) return Err(font.error().display());
   if (familyname) font->set_family_name(std::move(*familyname));
   if (stylename) font->set_style_name(std::move(*stylename));
-  if (auto saved = ufo::save_ufo(*font, target); !saved) return Err(std::move(saved).error());
+  if (auto saved = ufo::save_ufo(*font, target, save_options); !saved) return Err(std::move(saved).error());
 
   auto state = app.state().lock();
   if (!state) return Err(std::string(kStateLockFailed));

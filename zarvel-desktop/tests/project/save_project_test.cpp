@@ -212,9 +212,15 @@ TEST_F(SaveUfoAs, ExistingUfoIsReplacedByTheCopy) {
   const auto target = dir_ / "Old.ufo";
   fs::copy(sample_, target, fs::copy_options::recursive);
   write_file(target / "features.fea", "# old\n");
+  write_file(target / "only-in-old.txt", "old");
+  write_file(target / "kerning.plist",
+             "<plist version=\"1.0\"><dict><key>zz</key><dict><key>zz</key><integer>5</integer></dict></dict></plist>");
   app_.save_answers.push_back(target);
   ASSERT_TRUE(app::save_ufo_as(app_, std::nullopt, std::nullopt));
   EXPECT_EQ(read_file(target / "features.fea"), read_file(sample_ / "features.fea"));
+  // Replaced whole: nothing of the old font is merged into the saved one.
+  EXPECT_FALSE(fs::exists(target / "only-in-old.txt"));
+  EXPECT_EQ(read_file(target / "kerning.plist").find("<key>zz</key>"), std::string::npos);
 }
 
 TEST_F(SaveUfoAs, FailuresAnswerTheirTexts) {

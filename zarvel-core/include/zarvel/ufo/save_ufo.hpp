@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -11,10 +12,26 @@ namespace zarvel::ufo {
 // The name written as creator into metainfo.plist.
 inline constexpr const char* kWriterCreator = "org.zarvel.ufo";
 
-// Writes the font as a UFO 3 folder at `target`. The folder is built beside the target and
-// swapped in only when complete, so a failure leaves an existing folder as it was; files of
-// an existing folder that are not part of the font (for example included feature files)
-// are carried over. The error is the writer's message.
-Result<std::monostate, std::string> save_ufo(const Font& font, const std::filesystem::path& target);
+struct SaveOptions {
+  // The font folder whose other files (included feature files, other tools' files) the
+  // saved folder keeps. Unset: the target's own. Saving a font under a new name sets it to
+  // the folder the font came from, so an existing folder at the target is replaced whole.
+  std::optional<std::filesystem::path> carry_over_from;
+  // Forces the written folder to the disk before it replaces the old one, so a power cut
+  // leaves one of the two whole. A scratch copy nobody must keep may skip it.
+  bool flush_to_disk = true;
+};
+
+// Writes the font as a UFO 3 folder at `target`. The folder is built beside the target,
+// flushed to disk and swapped in whole only when complete, so a failure or crash leaves an
+// existing folder as it was; files of the `carry_over_from` folder that are not part of the
+// font are carried over. The replaced folder is removed after the answer (see
+// wait_for_pending_removals); work folders a killed save left behind are removed by the next
+// save of the same font. The error is the writer's message.
+Result<std::monostate, std::string> save_ufo(const Font& font, const std::filesystem::path& target,
+                                             const SaveOptions& options = {});
+
+// Waits until every replaced folder that saves are removing in the background is gone.
+void wait_for_pending_removals();
 
 }  // namespace zarvel::ufo

@@ -1,0 +1,166 @@
+// Builds a small UFO folder from the bytes (files, links out of the font, pipes, files that
+// claim huge sizes, odd names) and runs the loader and the saver on it. Neither may crash or
+// hang; nothing outside the font may be read into it; what one saves, the loader reads back.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "zarvel/ufo/load_ufo.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSecret = "SECRET-OUTSIDE-THE-FONT";
+
+constexpr std::array<std::string_view, 22> kPaths = {
+    "metainfo.plist", "fontinfo.plist",     "lib.plist",        "groups.plist",     "kerning.plist",
+    "features.fea",   "layercontents.plist", "glyphs/contents.plist", "glyphs/a.glif", "glyphs/b.glif",
+    "glyphs.x/contents.plist", "glyphs.x/c.glif", "data/x", "data/sub/y", "images/p.png", "glyphs",
+    "data", "images", "Features.FEA", "glyphs.old/z.glif", "tool/t", "glyphs/layerinfo.plist"};
+
+constexpr std::array<std::string_view, 5> kLinkTargets = {"../outside/secret", "../outside", "/", "glyphs",
+                                                           "a.glif"};
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string take(std::size_t count) {
+    std::string out;
+    while (count-- > 0 && !empty()) out += static_cast<char>(next());
+    return out;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+void write(const fs::path& path, std::string_view text) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void write_base(const fs::path& ufo) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+  write(ufo / "metainfo.plist", head + "<dict><key>formatVersion</key><integer>3</integer></dict></plist>");
+  write(ufo / "layercontents.plist",
+        head + "<array><array><string>public.default</string><string>glyphs</string></array>"
+               "<array><string>x</string><string>glyphs.x</string></array></array></plist>");
+  write(ufo / "glyphs" / "contents.plist",
+        head + "<dict><key>a</key><string>a.glif</string><key>b</key><string>b.glif</string></dict></plist>");
+  write(ufo / "glyphs.x" / "contents.plist", head + "<dict><key>c</key><string>c.glif</string></dict></plist>");
+  for (const char* name : {"a", "b"}) {
+    write(ufo / "glyphs" / (std::string(name) + ".glif"),
+          "<glyph name=\"" + std::string(name) + "\" format=\"2\"><advance width=\"5\"/></glyph>");
+  }
+  write(ufo / "glyphs.x" / "c.glif", "<glyph name=\"c\" format=\"2\"/>");
+}
+
+// A file name of the fuzzer's choosing that POSIX allows.
+std::string odd_name(Bytes& bytes) {
+  std::string name = bytes.take(1 + bytes.next() % 24);
+  std::erase_if(name, [](char c) { return c == '/' || c == '\0'; });
+  if (name.empty() || name == "." || name == "..") name = "_";
+  return name;
+}
+
+void plant(const fs::path& ufo, Bytes& bytes) {
+  std::error_code ec;
+  const auto op = bytes.next() % 7;
+  const auto path = ufo / kPaths[bytes.next() % kPaths.size()];
+  fs::create_directories(path.parent_path(), ec);
+  switch (op) {
+    case 0: write(path, bytes.take(bytes.next())); break;
+    case 1:
+      fs::remove_all(path, ec);
+      fs::create_symlink(kLinkTargets[bytes.next() % kLinkTargets.size()], path, ec);
+      break;
+    case 2:
+      fs::remove_all(path, ec);
+      ::mkfifo(path.c_str(), 0600);
+      break;
+    case 3: {
+      // Only where the loader reads: a carried-over file would really be copied.
+      const auto read_path = ufo / kPaths[bytes.next() % 15];
+      write(read_path, "");
+      fs::resize_file(read_path, (std::uintmax_t{1} << 30) + (std::uintmax_t{bytes.next()} << 32), ec);
+      break;
+    }
+    case 4: fs::remove_all(path, ec); break;
+    case 5: {
+      const char* folders[] = {"", "data", "glyphs", "images", "data/sub"};
+      write(ufo / folders[bytes.next() % 5] / odd_name(bytes), bytes.take(bytes.next() % 16));
+      break;
+    }
+    default: fs::create_directories(path, ec); break;
+  }
+}
+
+// Whether any regular file below `folder` holds the secret (links are not followed).
+bool holds_secret(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec) || it->file_size(ec) > 4096) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find(kSecret) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const fs::path& work_root() {
+  static const fs::path root = [] {
+    auto path = fs::temp_directory_path() / ("zarvel-fuzz-folder-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto root = work_root();
+  std::error_code ec;
+  fs::remove_all(root / "fonts", ec);
+  const auto ufo = root / "fonts" / "Font.ufo";
+  write(root / "fonts" / "outside" / "secret", kSecret);
+  write_base(ufo);
+  Bytes bytes(data, size);
+  for (int ops = 0; ops < 24 && !bytes.empty(); ++ops) plant(ufo, bytes);
+
+  auto font = zarvel::ufo::load_ufo(ufo);
+  if (!font) return 0;
+  for (const auto& [path, content] : font->data) {
+    if (std::string_view(reinterpret_cast<const char*>(content.data()), content.size()).find(kSecret) !=
+        std::string_view::npos) {
+      std::abort();  // read through a link
+    }
+  }
+  if (font->features.find(kSecret) != std::string::npos) std::abort();
+  const auto copy = root / "fonts" / "Copy.ufo";
+  const auto saved = zarvel::ufo::save_ufo(*font, ufo);
+  const auto saved_as = zarvel::ufo::save_ufo(*font, copy, {.carry_over_from = ufo});
+  zarvel::ufo::wait_for_pending_removals();
+  std::erase(font->features, '\r');
+  for (const auto& [ok, folder] : {std::pair{bool(saved), ufo}, std::pair{bool(saved_as), copy}}) {
+    if (!ok) continue;
+    if (holds_secret(folder)) std::abort();
+    const auto again = zarvel::ufo::load_ufo(folder);
+    if (!again || !(*again == *font)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+#include "durable_swap.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "parallel.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace zarvel::ufo::detail {
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef _WIN32
+bool flush_one(const fs::path& path, bool is_folder) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (is_folder ? O_DIRECTORY : 0);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return false;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  // Some file systems cannot flush a folder; their entries are safe by other means.
+  const bool flushed = result == 0 || (is_folder && (errno == EINVAL || errno == EBADF));
+  return ::close(fd) == 0 && flushed;
+}
+#endif
+
+}  // namespace
+
+bool flush_tree(const fs::path& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return true;
+#else
+  // Per file rather than syncfs: a save must not wait for other programs' writes to the
+  // same disk. Flushed from several threads, so the file system can commit them together.
+  std::vector<std::pair<fs::path, bool>> entries = {{folder, true}};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto kind = it->symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_directory(kind) || fs::is_regular_file(kind)) entries.emplace_back(it->path(), fs::is_directory(kind));
+  }
+  if (ec) return false;
+  std::vector<char> flushed(entries.size(), 0);
+  parallel_for(entries.size(), [&](std::size_t i) { flushed[i] = flush_one(entries[i].first, entries[i].second); });
+  for (const char ok : flushed) {
+    if (!ok) return false;
+  }
+  return true;
+#endif
+}
+
+bool flush_parent(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return true;
+#else
+  return flush_one(path.parent_path(), true);
+#endif
+}
+
+Swap swap_folders(const fs::path& incoming, const fs::path& target, const fs::path& spare, fs::path& old_at,
+                  bool try_exchange) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    fs::rename(incoming, target, ec);
+    return ec ? Swap::Failed : Swap::Moved;
+  }
+#ifdef __linux__
+  if (try_exchange && ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    old_at = incoming;
+    return Swap::Exchanged;
+  }
+  if (try_exchange && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Swap::Failed;
+#endif
+  // Two moves: for a moment the target path is empty.
+  fs::rename(target, spare, ec);
+  if (ec) return Swap::Failed;
+  fs::rename(incoming, target, ec);
+  if (ec) {
+    fs::rename(spare, target, ec);
+    return Swap::Failed;
+  }
+  old_at = spare;
+  return Swap::Exchanged;
+}
+
+}  // namespace zarvel::ufo::detail
