@@ -27,10 +27,41 @@ function devPage(): Plugin {
   };
 }
 
+// harfbuzzjs instantiates its WebAssembly module at import time, from a file next to its script.
+// The page instead starts it on first use with a module it fetches itself (one served file,
+// not a base64 copy inside the script), so the entry exports a starter in place of the eager call;
+// the starter answers the module, whose exports the page calls where the wrapper falls short.
+function harfbuzzStartedOnDemand(): Plugin {
+  const edits: [RegExp, string, string][] = [
+    [/harfbuzzjs\/dist\/index\.mjs$/, "init(await createHarfBuzz());",
+      "export async function start_harfbuzz(options) { const module = await createHarfBuzz(options); init(module); return module; }"],
+    [/harfbuzzjs\/dist\/harfbuzz\.js$/, 'new URL("harfbuzz.wasm",import.meta.url).href', '"harfbuzz.wasm"'],
+  ];
+  return {
+    name: "zarvel-harfbuzz-on-demand",
+    enforce: "pre",
+    transform(code, id) {
+      const edit = edits.find(([file]) => file.test(id.split("?")[0]));
+      if (!edit) return null;
+      if (!code.includes(edit[1])) this.error(`harfbuzzjs changed: "${edit[1]}" not found in ${id}`);
+      return { code: code.replace(edit[1], edit[2]), map: null };
+    },
+  };
+}
+
+// Where the page fetches the shaper's WebAssembly module; the release build passes the hashed name.
+const shaperModule =
+  process.env.ZARVEL_SHAPER_MODULE ?? `/@fs${resolve(here, "node_modules/harfbuzzjs/dist/harfbuzz.wasm")}`;
+const shaperIntegrity = process.env.ZARVEL_SHAPER_INTEGRITY ?? "";
+
 export default defineConfig({
-  plugins: [devPage(), tailwindcss(), solid()],
+  plugins: [devPage(), harfbuzzStartedOnDemand(), tailwindcss(), solid()],
   resolve: { alias: { "zarvel-core-module": resolve(coreDir, "zarvel_core.js") } },
-  define: { "process.env.NODE_ENV": JSON.stringify(process.env.NODE_ENV ?? "production") },
+  define: {
+    "process.env.NODE_ENV": JSON.stringify(process.env.NODE_ENV ?? "production"),
+    __SHAPER_MODULE__: JSON.stringify(shaperModule),
+    __SHAPER_INTEGRITY__: JSON.stringify(shaperIntegrity),
+  },
   server: { port: 3000, strictPort: true, fs: { allow: [here, coreDir] } },
   build: {
     outDir,
@@ -48,5 +79,7 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     include: ["src/**/*.test.{ts,tsx}"],
+    // Run through the plugin above, like the page's build does.
+    server: { deps: { inline: ["harfbuzzjs"] } },
   },
 });

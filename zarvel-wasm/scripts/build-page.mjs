@@ -1,7 +1,8 @@
 #!/usr/bin/env node
-// Builds the page's five files: the core's WebAssembly module (Emscripten), the script module
-// and stylesheet (Vite), then names them by content hash and writes index.html with integrity
-// values. Usage: node scripts/build-page.mjs [--work DIR] [--out DIR] [--werror] [--core-only]
+// Builds the page's files: the core's WebAssembly module (Emscripten), the script module and
+// stylesheet (Vite) and the text shaper's WebAssembly module, then names them by content hash
+// and writes index.html with integrity values.
+// Usage: node scripts/build-page.mjs [--work DIR] [--out DIR] [--werror] [--core-only]
 // --core-only stops after the WebAssembly module, which is all the development server needs.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -31,10 +32,23 @@ run("emcmake", ["cmake", "-S", join(here, "core-binding"), "-B", coreDir, "-G", 
 run("cmake", ["--build", coreDir], emEnv);
 if (args.includes("--core-only")) process.exit(0);
 
+const shortHash = (...parts) => {
+  const h = createHash("sha256");
+  for (const p of parts) h.update(p);
+  return h.digest("hex").slice(0, 16);
+};
+const integrity = (bytes) => `sha384-${createHash("sha384").update(bytes).digest("base64")}`;
+
+// The text shaper's WebAssembly module is served as its own file; the script learns its name.
+const shaper = readFileSync(join(here, "node_modules/harfbuzzjs/dist/harfbuzz.wasm"));
+const shaperName = `/harfbuzz-${shortHash(shaper)}.wasm`;
+
 const viteOut = join(work, "vite");
 run(process.execPath, [join(here, "node_modules/vite/bin/vite.js"), "build", "--logLevel", "warn"], {
   ZARVEL_CORE_DIR: coreDir,
   ZARVEL_VITE_OUT: viteOut,
+  ZARVEL_SHAPER_MODULE: shaperName,
+  ZARVEL_SHAPER_INTEGRITY: integrity(shaper),
   NODE_ENV: "production",
 });
 
@@ -46,13 +60,6 @@ const glue = Buffer.from(
 const css = readFileSync(join(viteOut, "bundle.css"));
 const wasm = readFileSync(join(coreDir, "zarvel_core.wasm"));
 const icon = readFileSync(join(here, "public/icon.png"));
-
-const shortHash = (...parts) => {
-  const h = createHash("sha256");
-  for (const p of parts) h.update(p);
-  return h.digest("hex").slice(0, 16);
-};
-const integrity = (bytes) => `sha384-${createHash("sha384").update(bytes).digest("base64")}`;
 
 // The script module and the WebAssembly module share one hash.
 const buildHash = shortHash(glue, wasm);
@@ -80,6 +87,7 @@ writeFileSync(join(staging, "index.html"), html);
 writeFileSync(join(staging, names.glue.slice(1)), glue);
 writeFileSync(join(staging, names.module.slice(1)), wasm);
 writeFileSync(join(staging, names.stylesheet.slice(1)), css);
+writeFileSync(join(staging, shaperName.slice(1)), shaper);
 writeFileSync(join(staging, "icon.png"), icon);
 const old = `${out}.old-${process.pid}`;
 if (existsSync(out)) renameSync(out, old);

@@ -1,9 +1,10 @@
 import { render } from "solid-js/web";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { FONT_LOADED } from "./events";
 import { App } from "./lib";
 import { install_fake_bridge, remove_bridge, type FakeBridge } from "./test_bridge";
+import { start_test_harfbuzz } from "./utils/test_harfbuzz";
 
 let dispose: () => void;
 let bridge: FakeBridge;
@@ -14,6 +15,8 @@ const template = () => $(".content-panes")!.style.getPropertyValue("grid-templat
 const button = (text: string) => $$("button").find((b) => b.textContent === text);
 const mouse = (target: EventTarget, type: string, clientX = 0) =>
   target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, clientX }));
+
+beforeAll(() => start_test_harfbuzz());
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -37,7 +40,7 @@ describe("page shell", () => {
     expect($(".font-info-display")).toBeNull();
     expect($(".error-toast")).toBeNull();
     expect($(".modal-overlay")).toBeNull();
-    expect($$(".pane-title").map((t) => t.textContent)).toEqual(["FEATURES", "Compiled Glyphs", "PREVIEW"]);
+    expect($$(".pane-title").map((t) => t.textContent)).toEqual(["FEATURES", "Compiled Glyphs", "PREVIEW", "Features"]);
     expect(template()).toBe("260px 4px 1fr 4px 320px");
     expect($(".content-panes")!.getAttribute("style")).toBe(
       "display: grid; height: calc(100vh - 64px); width: 100vw; grid-template-columns: 260px 4px 1fr 4px 320px;",

@@ -1,6 +1,74 @@
-// The grid of the compiled font's glyphs, under the feature tree.
-import type { Accessor, JSX } from "solid-js";
+// Every glyph of the last compiled font as a card: outline, name and index.
+import { createEffect, createMemo, createSignal, Index, Show, type Accessor, type JSX } from "solid-js";
 
-export function CompiledGlyphViewer(_props: { compiled_font: Accessor<number[] | undefined> }): JSX.Element {
-  return null;
+import { exact_style } from "../exact_style";
+import { build_glyph_list, glyph_lists_equal, view_box_text } from "../utils/glyph_entries";
+import { harfbuzz_if_ready, load_harfbuzz, type HarfBuzz } from "../utils/harfbuzz";
+
+// The font's y grows upwards, the screen's downwards.
+const CARD_SVG_STYLE = "transform: scale(1, -1);";
+
+export const EMPTY_GRID_TEXT = "No compiled font data available";
+
+const same_bytes = (a: Uint8Array | undefined, b: Uint8Array | undefined) =>
+  a === b || (a !== undefined && b !== undefined && a.length === b.length && a.every((byte, i) => byte === b[i]));
+
+export function CompiledGlyphViewer(props: { compiled_font: Accessor<ArrayLike<number> | undefined> }): JSX.Element {
+  const [harfbuzz, set_harfbuzz] = createSignal<HarfBuzz | undefined>(harfbuzz_if_ready());
+  load_harfbuzz().then(set_harfbuzz, (error: unknown) => console.error("The font reader could not start:", error));
+
+  // Read into bytes once per font; a font equal to the last one changes nothing downstream.
+  const font_bytes = createMemo(
+    () => {
+      const font = props.compiled_font();
+      if (font === undefined) return undefined;
+      return font instanceof Uint8Array ? font : Uint8Array.from(font);
+    },
+    undefined,
+    { equals: same_bytes },
+  );
+
+  const build_glyph_entries = createMemo(
+    () => {
+      const bytes = font_bytes();
+      const hb = harfbuzz();
+      if (!bytes || !hb) return undefined;
+      // Timing marks for the benchmark (bench/preview) and the browser's performance tools.
+      performance.mark("glyph-list-start");
+      return build_glyph_list(hb, bytes);
+    },
+    undefined,
+    { equals: glyph_lists_equal },
+  );
+
+  // Runs after the view has taken the new list in.
+  createEffect(() => {
+    if (build_glyph_entries()) performance.mark("glyph-grid-built");
+  });
+
+  return (
+    <div class="glyph-viewer-container p-4">
+      <Show when={build_glyph_entries()} fallback={<div class="text-gray-400">{EMPTY_GRID_TEXT}</div>}>
+        {(list) => {
+          const view_box = () => view_box_text(list().box);
+          return (
+            <div class="grid grid-cols-[repeat(auto-fill,minmax(100px,1fr))] gap-4">
+              {/* entries are in index order, so the position is the glyph_id key */}
+              <Index each={list().entries}>
+                {(entry) => (
+                  <div class="glyph-card border rounded p-2 hover:bg-gray-100 flex flex-col items-center">
+                    <svg viewBox={view_box()} class="w-16 h-16" ref={exact_style(CARD_SVG_STYLE)}>
+                      <path d={entry().path} fill="currentColor" />
+                    </svg>
+                    <span class="text-xs text-gray-500 mt-2">{entry().name}</span>
+                    <span class="text-[10px] text-gray-400">{`#${entry().glyph_id}`}</span>
+                  </div>
+                )}
+              </Index>
+            </div>
+          );
+        }}
+      </Show>
+    </div>
+  );
 }

@@ -1,0 +1,141 @@
+"""The shaping preview and the compiled glyph grid, after Compile and Preview on the sample font."""
+import io
+import os
+import shutil
+import tempfile
+import unittest
+
+from fontTools.ttLib import TTFont
+
+from harness import App, wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE_UFO = os.path.join(HERE, "..", "..", "..", "examples", "Sample.ufo")
+
+# Ink of the preview canvas without the baseline: the x of every column with ink, so a glyph
+# that moves or changes shows up as a different list.
+INK_COLUMNS = """
+const canvas = document.querySelector('.shaper-preview-container canvas');
+const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const columns = [];
+for (let x = 0; x < canvas.width; x++) {
+  for (let y = 0; y < canvas.height; y++) {
+    if (y >= 277 && y <= 283) continue;
+    if (data[(y * canvas.width + x) * 4 + 3] > 0) { columns.push(x); break; }
+  }
+}
+return columns;
+"""
+
+BADGES = """
+return Array.from(document.querySelectorAll('.tech-badge')).map((badge) =>
+  [badge.querySelector('.font-mono').textContent, badge.querySelector('input').checked]);
+"""
+
+CARDS = """
+return Array.from(document.querySelectorAll('.glyph-card')).map((card) =>
+  Array.from(card.querySelectorAll('span')).map((span) => span.textContent));
+"""
+
+
+class Preview(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zarvel-e2e-preview-")
+        self.ufo = os.path.join(self.work, "Sample.ufo")
+        shutil.copytree(SAMPLE_UFO, self.ufo)
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def status(self, app):
+        return app.js("return document.querySelector('.status-text').textContent;")
+
+    def ink(self, app):
+        return app.js(INK_COLUMNS)
+
+    def redrawn(self, app, before, what):
+        """Waits until the canvas differs from `before`; answers the new ink."""
+        return wait_until(lambda: (lambda now: now != before and now)(self.ink(app)), timeout=30, what=what)
+
+    def click_badge(self, app, tag):
+        app.js("""Array.from(document.querySelectorAll('.tech-badge'))
+                    .find((b) => b.querySelector('.font-mono').textContent === arguments[0])
+                    .querySelector('input').click();""", tag)
+
+    def type_text(self, app, text):
+        app.js("""const input = document.querySelector('.preview-input');
+                  input.value = arguments[0];
+                  input.dispatchEvent(new InputEvent('input', { bubbles: true }));""", text)
+
+    def compile(self, app, count):
+        app.key("ctrl+p")
+        return app.wait_for_event("compile-preview-completed", count=count, timeout=120)
+
+    def test_preview_and_grid_follow_the_compiled_font(self):
+        with App() as app:
+            app.listen("font-loaded")
+            app.key("ctrl+o")
+            app.answer_file_dialog(self.ufo)
+            app.wait_for_event("font-loaded", timeout=30)
+            self.assertEqual(self.status(app), "🔍 Waiting for font...")
+            self.assertEqual(app.js(CARDS), [])
+
+            app.listen("compile-preview-completed")
+            result = self.compile(app, 2)[0]
+            font = TTFont(io.BytesIO(bytes(result["fontBytes"])))
+            order = font.getGlyphOrder()
+
+            # the grid: one card per glyph, in index order, named as the font names them
+            cards = wait_until(lambda: (lambda c: len(c) == len(order) and c)(app.js(CARDS)), timeout=30,
+                               what="one card per glyph")
+            self.assertEqual(cards, [[name, f"#{i}"] for i, name in enumerate(order)])
+            head = font["head"]
+            self.assertEqual(app.js("return document.querySelector('.glyph-card svg').getAttribute('viewBox');"),
+                             f"{head.xMin} {head.yMin} {head.xMax - head.xMin} {head.yMax - head.yMin}")
+
+            # the preview: "fi AV" with every feature of the font on
+            wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=30, what="the first shaping")
+            self.assertEqual(sorted(app.js(BADGES)), [["kern", True], ["liga", True], ["mark", True], ["mkmk", True]])
+            with_all = wait_until(lambda: self.ink(app), what="glyphs on the canvas")
+            app.screenshot("preview-light.png")
+
+            self.click_badge(app, "liga")
+            without_liga = self.redrawn(app, with_all, "the drawing without liga")
+            self.click_badge(app, "liga")
+            self.assertEqual(self.redrawn(app, without_liga, "the ligature again"), with_all)
+
+            self.click_badge(app, "kern")
+            without_kern = self.redrawn(app, with_all, "the drawing without kern")
+            # A V is kerned by -80 units: unkerned, V ends 0.12 * 80 pixels further right
+            self.assertAlmostEqual(without_kern[-1] - with_all[-1], 10, delta=1.5)
+            self.click_badge(app, "kern")
+            self.assertEqual(self.redrawn(app, without_kern, "kern again"), with_all)
+
+            app.js("""Array.from(document.querySelectorAll('button'))
+                        .find((b) => b.textContent === 'Disable All').click();""")
+            self.assertTrue(all(not checked for _, checked in app.js(BADGES)))
+            without_any = self.redrawn(app, with_all, "the drawing without features")
+            self.assertNotIn(without_any, (without_liga, without_kern))
+
+            self.type_text(app, "AV")
+            only_av = self.redrawn(app, without_any, "the typed text")
+            self.assertLess(len(only_av), len(without_any))
+
+            # a compile that fails keeps the last drawing and toggles
+            app.invoke("update_fea_content", {"content": "feature liga {\n    sub f i by ;\n} liga;\n"})
+            self.compile(app, 3)
+            wait_until(lambda: self.status(app).startswith("❌ "), timeout=30, what="the failure in the status")
+            self.assertIn("Compilation Error: ", self.status(app))
+            self.assertEqual(self.ink(app), only_av)
+            self.assertEqual(len(app.js(BADGES)), 4)
+            self.assertEqual(len(app.js(CARDS)), len(order))
+            app.screenshot("preview-failed-light.png")
+
+            app.js("document.querySelector('button[title=\"Toggle Dark Mode\"]').click();")
+            wait_until(lambda: app.js("return document.documentElement.classList.contains('dark');"),
+                       what="the dark theme")
+            app.screenshot("preview-failed-dark.png")
+
+
+if __name__ == "__main__":
+    unittest.main()
