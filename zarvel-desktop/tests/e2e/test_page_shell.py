@@ -41,6 +41,8 @@ EXPECTED_TREE = [
     [3, "div", "flex-1 overflow-auto min-h-0 bg-gray-50 dark:bg-gray-800 p-2 border-t border-gray-200 "
                "dark:border-gray-700", ""],
     [4, "h3", "pane-title mb-2", "Compiled Glyphs"],
+    [4, "div", "glyph-viewer-container p-4", ""],
+    [5, "div", "text-gray-400", "No compiled font data available"],
     [2, "div", "drag-handle", ""],
     [2, "div", "editor-pane", ""],
     [3, "div", "", ""],
@@ -50,6 +52,20 @@ EXPECTED_TREE = [
     [4, "span", "pane-title", "PREVIEW"],
     [4, "button", "icon-btn", "x"],
     [3, "div", "pane-content", ""],
+    [4, "div", "shaper-preview-container flex flex-col h-full w-full bg-var(--bg-panel)", ""],
+    [5, "div", "flex-1 flex flex-col p-4 gap-4 overflow-hidden", ""],
+    [6, "input", "preview-input", ""],
+    [6, "div", "status-bar rounded border border-var(--border-color)", ""],
+    [7, "span", "status-text", "🔍 Waiting for font..."],
+    [6, "div", "canvas-wrapper flex-1 overflow-auto bg-var(--bg-panel) border border-var(--border-color) rounded flex "
+               "items-center justify-center", ""],
+    [7, "canvas", "max-w-full h-auto", ""],
+    [5, "div", "h-48 flex flex-col border-t border-var(--border-color) bg-var(--bg-panel)", ""],
+    [6, "div", "pane-header", ""],
+    [7, "span", "pane-title", "Features"],
+    [7, "button", "toolbar-ghost-btn text-xs px-2 py-1 h-auto border border-var(--border-color) "
+                  "hover:bg-var(--bg-toolbar) rounded", "Disable All"],
+    [6, "div", "p-4 overflow-y-auto flex flex-wrap gap-3 content-start", ""],
 ]
 
 
