@@ -13,8 +13,11 @@ export function FeatureModal(props: DialogProps): JSX.Element {
   const [feature_tag, set_feature_tag] = createSignal("");
   const [language_system, set_language_system] = createSignal("");
   const both_fields_filled = () => feature_tag() !== "" && language_system() !== "";
+  // Read from the text only while open, so typing in a long file does not rescan it for a hidden list.
   const system_options = createMemo(() =>
-    language_system_options(props.editor.content()).map((system) => ({ value: system, text: system })),
+    props.show()
+      ? language_system_options(props.editor.content()).map((system) => ({ value: system, text: system }))
+      : [],
   );
 
   const close = () => {

@@ -104,7 +104,8 @@ export function feature_block_text(
   script: string,
   language: string,
 ): string {
-  const block = `\nfeature ${tag} {\n script ${script}; language ${language};\n # rules or lookup name here\n} ${tag};\n`;
+  const lines = [`feature ${tag} {`, ` script ${script}; language ${language};`, " # rules or lookup name here", `} ${tag};`];
+  const block = `\n${lines.join("\n")}\n`;
   return insert_at(text, position, block);
 }
 
@@ -117,7 +118,8 @@ export function lookup_block_text(
   type_label: string,
   feature_tag: string,
 ): string {
-  const block = `\nlookup ${name} {\n # ${type_label} rules go here\n} ${name};\n`;
+  const lines = [`lookup ${name} {`, ` # ${type_label} rules go here`, `} ${name};`];
+  const block = `\n${lines.join("\n")}\n`;
   const with_block = insert_at(text, position, block);
   if (feature_tag === "") return with_block;
   const opening = with_block.indexOf(`feature ${feature_tag} {`);

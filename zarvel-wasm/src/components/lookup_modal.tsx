@@ -16,8 +16,9 @@ export function AddLookupModal(props: DialogProps): JSX.Element {
   const [lookup_type, set_lookup_type] = createSignal("");
   const [target_feature, set_target_feature] = createSignal("");
   const both_fields_filled = () => lookup_name() !== "" && lookup_type() !== "";
+  // Read from the text only while open, so typing in a long file does not rescan it for a hidden list.
   const feature_tag_options = createMemo(() =>
-    defined_feature_tags(props.editor.content()).map((tag) => ({ value: tag, text: tag })),
+    props.show() ? defined_feature_tags(props.editor.content()).map((tag) => ({ value: tag, text: tag })) : [],
   );
 
   const close = () => {
