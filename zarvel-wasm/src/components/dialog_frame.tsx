@@ -1,6 +1,6 @@
 // The frame the insertion dialogs share: a modal dialog element that follows its open flag,
 // a header with a close button, field blocks and a footer with Cancel and the primary button.
-import { createEffect, For, Show, type Accessor, type JSX } from "solid-js";
+import { createEffect, createSignal, For, on, Show, type Accessor, type JSX } from "solid-js";
 
 const INPUT_CLASS =
   "w-full p-2 rounded bg-[var(--bg-input)] text-[var(--text-main)] border border-[var(--border-color)] " +
@@ -29,6 +29,15 @@ export function DialogFrame(props: DialogFrameProps): JSX.Element {
       // A dialog that cannot be shown or closed stays as it is; the flag still rules the next try.
     }
   });
+  // Each opening gets new field controls. WebKit remembers a select's last user choice across
+  // programmatic resets and fires no change event when that option is picked again, so after
+  // Escape a reused select would show the choice while the field stayed empty.
+  const [opening, set_opening] = createSignal({});
+  createEffect(
+    on(props.show, (open, was_open) => {
+      if (open && !was_open) set_opening({});
+    }, { defer: true }),
+  );
   const on_cancel = (event: Event) => {
     event.preventDefault();
     props.on_dismiss();
@@ -43,7 +52,11 @@ export function DialogFrame(props: DialogFrameProps): JSX.Element {
           </svg>
         </button>
       </div>
-      <div class="p-6 space-y-5">{props.children}</div>
+      <div class="p-6 space-y-5">
+        <Show when={opening()} keyed>
+          {(_opening) => props.children}
+        </Show>
+      </div>
       <div class="bg-[var(--bg-toolbar)] px-6 py-4 flex justify-end gap-3 border-t border-[var(--border-color)]">
         <button class="btn-secondary" onClick={() => props.on_dismiss()}>
           Cancel
