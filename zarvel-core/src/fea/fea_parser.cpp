@@ -467,8 +467,13 @@ class Engine {
                 [&] { return glyph_ref() && (skip(), lit('\'')) && (skip(), value_record()); });
   }
 
+  // The feature-file language spells these keywords out in full too; without the long forms
+  // "substitute" would read as "sub" and a glyph named "stitute".
+  bool sub_word() { return lit("substitute") || lit("sub"); }
+  bool pos_word() { return lit("position") || lit("pos"); }
+
   bool sub_kw() {
-    return rule_from(Rule::sub_kw, [](char c) { return c == 's'; }, [&] { return lit("sub"); });
+    return rule_from(Rule::sub_kw, [](char c) { return c == 's'; }, [&] { return sub_word(); });
   }
   bool by_kw() {
     return rule_from(Rule::by_kw, [](char c) { return c == 'b'; }, [&] { return lit("by"); });
@@ -485,21 +490,21 @@ class Engine {
 
   bool sub_ignore() {
     return rule_from(Rule::sub_ignore, [](char c) { return c == 'i'; }, [&] {
-      return lit("ignore") && (skip(), lit("sub")) && (skip(), unmarked_run()) &&
+      return lit("ignore") && (skip(), sub_word()) && (skip(), unmarked_run()) &&
              (skip(), plus([&] { return glyph_marked(); })) && (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool sub_lookup_context() {
     return rule_from(Rule::sub_lookup_context, [](char c) { return c == 's'; }, [&] {
-      return lit("sub") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
+      return sub_word() && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool sub_inline_context() {
     return rule_from(Rule::sub_inline_context, [](char c) { return c == 's'; }, [&] {
-      return lit("sub") && (skip(), unmarked_run()) && (skip(), plus([&] { return glyph_marked(); })) &&
+      return sub_word() && (skip(), unmarked_run()) && (skip(), plus([&] { return glyph_marked(); })) &&
              (skip(), unmarked_run()) && (skip(), lit("by")) && (skip(), plus([&] { return glyph_ref(); })) &&
              (skip(), lit(';'));
     });
@@ -521,28 +526,28 @@ class Engine {
 
   bool pos_ignore() {
     return rule_from(Rule::pos_ignore, [](char c) { return c == 'i'; }, [&] {
-      return lit("ignore") && (skip(), lit("pos")) && (skip(), unmarked_run()) &&
+      return lit("ignore") && (skip(), pos_word()) && (skip(), unmarked_run()) &&
              (skip(), plus([&] { return glyph_marked(); })) && (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_lookup_context() {
     return rule_from(Rule::pos_lookup_context, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
+      return pos_word() && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_lookup_ref(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_inline_context() {
     return rule_from(Rule::pos_inline_context, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_value_pair(); })) &&
+      return pos_word() && (skip(), unmarked_run()) && (skip(), plus([&] { return marked_value_pair(); })) &&
              (skip(), unmarked_run()) && (skip(), lit(';'));
     });
   }
 
   bool pos_cursive() {
     return rule_from(Rule::pos_cursive, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") && (skip(), lit("cursive")) && (skip(), glyph_ref()) && (skip(), anchor()) &&
+      return pos_word() && (skip(), lit("cursive")) && (skip(), glyph_ref()) && (skip(), anchor()) &&
              (skip(), anchor()) && (skip(), lit(';'));
     });
   }
@@ -553,21 +558,21 @@ class Engine {
 
   bool pos_mark_to_base() {
     return rule_from(Rule::pos_mark_to_base, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") && (skip(), lit("base")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
+      return pos_word() && (skip(), lit("base")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
              (skip(), lit(';'));
     });
   }
 
   bool pos_mark_to_mark() {
     return rule_from(Rule::pos_mark_to_mark, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") && (skip(), lit("mark")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
+      return pos_word() && (skip(), lit("mark")) && (skip(), glyph_ref()) && (skip(), anchor_mark_groups()) &&
              (skip(), lit(';'));
     });
   }
 
   bool pos_basic() {
     return rule_from(Rule::pos_basic, [](char c) { return c == 'p'; }, [&] {
-      return lit("pos") &&
+      return pos_word() &&
              (skip(), not_followed_by([&] { return lit("cursive") || lit("base") || lit("mark"); })) &&
              (skip(), plus([&] { return glyph_unmarked(); })) && (skip(), value_record() || integer()) &&
              (skip(), lit(';'));

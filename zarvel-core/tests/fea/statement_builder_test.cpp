@@ -56,13 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"LookupContext", "sub a b' lookup X c' lookup X d;",
                   ContextSubstitution{ByLookups{{"X", "X"}}, G{{"a"}}, G{{"b"}, {"c"}}, G{{"d"}}}, 1},
         BuildCase{"ContextWithoutBacktrack", "sub @A' lookup L1 [x y];",
-                  ContextSubstitution{ByLookups{{"L1"}}, G{}, G{{"@A"}}, G{{"[x y]"}}}, 1}),
+                  ContextSubstitution{ByLookups{{"L1"}}, G{}, G{{"@A"}}, G{{"[x y]"}}}, 1},
+        BuildCase{"LongKeyword", "substitute f i by f_i;", SimpleSubstitution{{"f", "i"}, {"f_i"}}, 2}),
     [](const auto& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Positionings, BuildStatement,
     ::testing::Values(
         BuildCase{"BareNumberIsAdvance", "pos a b 50;", SimplePosition{{"a", "b"}, {{0, 0, 50, 0}}}, 6},
+        BuildCase{"LongKeyword", "position a 10;", SimplePosition{{"a"}, {{0, 0, 10, 0}}}, 6},
         BuildCase{"BareNumberTooLarge", "pos a 99999999999;", SimplePosition{{"a"}, {{0, 0, 0, 0}}}, 6},
         BuildCase{"BareNumberLimits", "pos a -2147483648;", SimplePosition{{"a"}, {{0, 0, -2147483648, 0}}}, 6},
         BuildCase{"Record", "pos @A <1 -2 3 4>;", SimplePosition{{"@A"}, {{1, -2, 3, 4}}}, 6},

@@ -52,9 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"SpacedApostrophe", "sub a ' by b;", Rule::sub_inline_context, "glyph_marked'a '' glyph_ref'b'"},
         FormCase{"IgnoreSub", "ignore sub a b' c;", Rule::sub_ignore,
                  "glyph_unmarked'a ' glyph_marked'b'' glyph_unmarked'c'"},
-        // the long keyword forms are a keyword followed by a glyph name
+        // the spelled-out keyword takes the same forms, never "sub" and a glyph named "stitute"
         FormCase{"LongKeyword", "substitute a by b;", Rule::sub_simple,
-                 "sub_kw'sub' glyph_unmarked'stitute ' glyph_unmarked'a ' by_kw'by' glyph_ref'b'"}),
+                 "sub_kw'substitute' glyph_unmarked'a ' by_kw'by' glyph_ref'b'"},
+        FormCase{"LongKeywordLookupContext", "substitute a' lookup L1 b;", Rule::sub_lookup_context,
+                 "marked_lookup_ref'a' lookup L1' glyph_unmarked'b'"},
+        FormCase{"LongKeywordInlineContext", "substitute a' by b;", Rule::sub_inline_context,
+                 "glyph_marked'a'' glyph_ref'b'"},
+        FormCase{"LongKeywordIgnore", "ignore substitute a b' c;", Rule::sub_ignore,
+                 "glyph_unmarked'a ' glyph_marked'b'' glyph_unmarked'c'"}),
     [](const auto& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,8 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "glyph_unmarked'a ' glyph_unmarked'b ' integer'-50'"},
         FormCase{"BasicRecord", "pos @A @B <0 0 20 0>;", Rule::pos_basic,
                  "glyph_unmarked'@A ' glyph_unmarked'@B ' value_record'<0 0 20 0>'"},
-        FormCase{"LongKeyword", "position a 10;", Rule::pos_basic,
-                 "glyph_unmarked'ition ' glyph_unmarked'a ' integer'10'"}),
+        FormCase{"LongKeyword", "position a 10;", Rule::pos_basic, "glyph_unmarked'a ' integer'10'"},
+        FormCase{"LongKeywordIgnore", "ignore position a' b;", Rule::pos_ignore,
+                 "glyph_marked'a'' glyph_unmarked'b'"},
+        FormCase{"LongKeywordLookupContext", "position a' lookup L1;", Rule::pos_lookup_context,
+                 "marked_lookup_ref'a' lookup L1'"},
+        FormCase{"LongKeywordInlineContext", "position a' <0 0 10 0>;", Rule::pos_inline_context,
+                 "marked_value_pair'a' <0 0 10 0>'"},
+        FormCase{"LongKeywordCursive", "position cursive a <anchor 0 0> <anchor 5 0>;", Rule::pos_cursive,
+                 "glyph_ref'a' anchor'<anchor 0 0>' anchor'<anchor 5 0>'"},
+        FormCase{"LongKeywordMarkToBase", "position base a <anchor 0 0> mark @TOP;", Rule::pos_mark_to_base,
+                 "glyph_ref'a' anchor'<anchor 0 0>' class_name'@TOP'"},
+        FormCase{"LongKeywordMarkToMark", "position mark a <anchor 0 0> mark @TOP;", Rule::pos_mark_to_mark,
+                 "glyph_ref'a' anchor'<anchor 0 0>' class_name'@TOP'"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(StatementForm, MarkedItemsCarryTheirParts) {
@@ -123,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"MarkToBaseWithoutGroup", "pos base a;"},
                       RejectCase{"MarkGroupWithoutMarkWord", "pos base a <anchor 0 0> @TOP;"},
                       RejectCase{"MarkPrefixBlocksBasic", "pos markA 10;"},
+                      RejectCase{"MalformedLongCursiveIsNotBasic", "position cursive a 10;"},
                       RejectCase{"SemicolonMissing", "sub a' by b"}),
     [](const auto& test) { return test.param.name; });
 
