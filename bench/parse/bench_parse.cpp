@@ -1,16 +1,22 @@
 // Times the feature-file parser on the files named on the command line.
-// Per file: size, grammar time (full match tree only), whole-parse time (parse_fea: grammar and
-// document model), throughput of the whole parse, and the error text when the file does not parse.
-// Times are the best of N runs in thread CPU time, so that a busy machine disturbs them less.
+// Per file: size; the file read; the first parse_fea (grammar and document model) as a user meets
+// it, cold, in wall time; the best of N further runs in thread CPU time, which a busy machine
+// disturbs less; throughput of both; and a one-pass scan of the same text (every byte classified
+// into tokens), the floor no parser can beat. With --tree, also the best full-match-tree run.
 // The substitution trace lines go to /dev/null while timing; they are part of the measured cost.
-// --parse-only skips the full-tree run, so that peak memory reflects parse_fea alone.
+// The whole process, cold and pinned, beside feaLib: compare_fealib.sh.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <array>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "zarvel/fea/fea_parser.hpp"
@@ -18,14 +24,26 @@
 
 namespace {
 
+// One read into a buffer of the file's size: no growth, no copies.
 bool read_file(const char* path, std::string& out) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, got);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  std::size_t done = 0;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(info.st_size));
+    while (done < out.size()) {
+      const ssize_t got = read(fd, out.data() + done, out.size() - done);
+      if (got <= 0) {
+        ok = got == 0;
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+  }
+  out.resize(done);
+  close(fd);
   return ok;
 }
 
@@ -33,6 +51,10 @@ double cpu_seconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double wall_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 template <class F>
@@ -44,6 +66,36 @@ double best_seconds(int runs, F&& run) {
     best = std::min(best, cpu_seconds() - start);
   }
   return best;
+}
+
+// Counts tokens the way a lexer would see them: words, numbers, single punctuation, comments.
+std::size_t scan_tokens(const std::string& text) {
+  std::size_t tokens = 0;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  static const auto kWord = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = std::isalnum(c) != 0 || std::strchr("_.-\\@", c) != nullptr;
+    table[0] = false;
+    return table;
+  }();
+  const auto word = [](unsigned char c) { return kWord[c]; };
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (c == '#') {
+      const auto feed = text.find('\n', i);
+      i = feed == std::string::npos ? n : feed;
+    } else if (word(c)) {
+      while (i < n && word(static_cast<unsigned char>(text[i]))) ++i;
+      ++tokens;
+    } else {
+      ++i;
+      ++tokens;
+    }
+  }
+  return tokens;
 }
 
 // Sends standard error to /dev/null for its lifetime.
@@ -71,50 +123,60 @@ class QuietStderr {
   int saved_;
 };
 
+double rate(std::size_t bytes, double seconds) { return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--runs N] [--parse-only] FILE.fea...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--runs N] [--tree] FILE.fea...\n", argv[0]);
     return 2;
   }
   int runs = 3;
-  bool tree_run = true;
+  bool tree_run = false;
   int status = 0;
-  std::printf("%-40s %12s %10s %10s %9s %10s\n", "file", "bytes", "tree ms", "parse ms", "MB/s", "matches");
+  std::printf("%-28s %10s %8s | %9s %7s | %9s %7s | %8s | %9s\n", "file", "bytes", "read ms", "first ms", "MB/s",
+              "best ms", "MB/s", "scan MB/s", "tree ms");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
+      runs = std::max(0, std::atoi(argv[++i]));
       continue;
     }
-    if (arg == "--parse-only") {
-      tree_run = false;
+    if (arg == "--tree") {
+      tree_run = true;
       continue;
     }
+    if (arg == "--parse-only") continue;  // the default; kept for older scripts
     std::string text;
+    const double read_start = wall_seconds();
     if (!read_file(argv[i], text)) {
-      std::printf("%-40s cannot read\n", argv[i]);
+      std::printf("%-28s cannot read\n", argv[i]);
       status = 1;
       continue;
     }
-    std::size_t matches = 0;
-    const double tree_s = !tree_run ? 0.0 : best_seconds(runs, [&] {
-      const auto tree = zarvel::fea::FeaParser::parse(zarvel::fea::Rule::file, text);
-      matches = tree.ok() ? tree->nodes().size() : 0;
-    });
+    const double read_s = wall_seconds() - read_start;
     std::string error;
-    double parse_s = 0;
+    double first_s = 0;
+    double best_s = 0;
     {
       QuietStderr quiet;
-      parse_s = best_seconds(runs, [&] {
-        const auto fea = zarvel::fea::parse_fea(text);
-        error = fea.ok() ? std::string() : fea.error().display();
-      });
+      const double start = wall_seconds();
+      const auto fea = zarvel::fea::parse_fea(text);
+      first_s = wall_seconds() - start;  // the answer, not yet its release
+      error = fea.ok() ? std::string() : fea.error().display();
+      if (runs > 0) best_s = best_seconds(runs, [&] { (void)zarvel::fea::parse_fea(text); });
     }
-    const double mb = static_cast<double>(text.size()) / 1e6;
-    std::printf("%-40s %12zu %10.2f %10.2f %9.1f %10zu\n", argv[i], text.size(), tree_s * 1e3, parse_s * 1e3,
-                parse_s > 0 ? mb / parse_s : 0.0, matches);
+    std::size_t tokens = 0;
+    const double scan_s = best_seconds(std::max(runs, 1), [&] { tokens = scan_tokens(text); });
+    const double tree_s = !tree_run ? 0.0 : best_seconds(std::max(runs, 1), [&] {
+      (void)zarvel::fea::FeaParser::parse(zarvel::fea::Rule::file, text);
+    });
+    const std::string name = std::string(argv[i]).substr(std::string(argv[i]).find_last_of('/') + 1);
+    std::printf("%-28s %10zu %8.2f | %9.2f %7.1f | %9.2f %7.1f | %8.0f | %9.2f\n", name.c_str(), text.size(),
+                read_s * 1e3, first_s * 1e3, rate(text.size(), first_s), best_s * 1e3, rate(text.size(), best_s),
+                rate(text.size(), scan_s), tree_s * 1e3);
+    if (tokens == 0 && !text.empty()) std::printf("(no tokens)\n");
     if (!error.empty()) {
       std::printf("%s\n", error.c_str());
       status = 1;

@@ -11,6 +11,18 @@ import argparse
 import random
 
 
+TAG_DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz"
+
+
+def feature_tag(index):
+    """Four characters at most, as feature tags are: x and three base-36 digits."""
+    digits = ""
+    for _ in range(3):
+        index, digit = divmod(index, len(TAG_DIGITS))
+        digits = TAG_DIGITS[digit] + digits
+    return "x" + digits
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--lookups", type=int, default=10000)
@@ -97,7 +109,7 @@ def main():
         emit(f"}} {name};\n\n")
         (sub_lookups if is_sub else pos_lookups).append(name)
 
-    tags = [f"x{i:03d}" for i in range(max(1, args.lookups // 100))]
+    tags = [feature_tag(i) for i in range(min(max(1, args.lookups // 100), len(TAG_DIGITS) ** 3))]
     for i, tag in enumerate(tags):
         emit(f"feature {tag} {{\n    script latn;\n    language TRK exclude_dflt;\n")
         for name in (sub_lookups + pos_lookups)[i::len(tags)]:

@@ -46,10 +46,13 @@ void check_error(const zarvel::fea::SyntaxError& error, std::size_t size) {
 
 // The builder traces every substitution on standard error; keep the fuzzer's own output readable
 // by letting libFuzzer close the target's standard error (its reports still get through).
+// Real feature files run to megabytes, so inputs may grow well past libFuzzer's 4 KB default;
+// the default goes first so that a -max_len on the command line still wins.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<std::string> storage;
   static std::vector<char*> args;
   storage.assign(*argv, *argv + *argc);
+  storage.insert(storage.begin() + (storage.empty() ? 0 : 1), "-max_len=65536");
   storage.emplace_back("-close_fd_mask=2");
 #ifdef ZARVEL_FEA_DICT
   if (std::FILE* dict = std::fopen(ZARVEL_FEA_DICT, "r")) {

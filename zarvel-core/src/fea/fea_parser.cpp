@@ -22,7 +22,7 @@ bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
 class Engine {
  public:
   // `emit`: build match nodes. `sink`: receives each top-level statement, whose nodes are then
-  // dropped; a run with a sink is over a text known to match, so it records no failures.
+  // dropped; a run with a sink records no failures (a failing text is run again without one).
   Engine(std::string_view text, ParseTree& tree, bool emit = true, TopLevelSink* sink = nullptr)
       : text_(text),
         s_(text.data()),
@@ -689,12 +689,12 @@ std::optional<SyntaxError> check_file(std::string_view text) {
   return SyntaxError::make(text, engine.farthest(), engine.expected(), engine.unexpected());
 }
 
-void stream_file(std::string_view text, TopLevelSink& sink) {
-  if (too_large(text)) return;
+bool stream_file(std::string_view text, TopLevelSink& sink) {
+  if (too_large(text)) return false;
   ParseTree tree(text);
   tree.reserve(1024);
   Engine engine(text, tree, true, &sink);
-  engine.run(Rule::file);
+  return engine.run(Rule::file);
 }
 
 Result<ParseTree, SyntaxError> FeaParser::parse(Rule entry, std::string_view text) {

@@ -18,8 +18,8 @@ class TopLevelSink {
 // Runs `file` over `text` building no tree; the syntax error, or nothing when the text matches.
 std::optional<SyntaxError> check_file(std::string_view text);
 
-// Runs `file` over a text that check_file accepted, handing each top-level statement to `sink`
-// in source order.
-void stream_file(std::string_view text, TopLevelSink& sink);
+// Runs `file` over `text`, handing each top-level statement to `sink` in source order as it
+// matches; whether the whole text matched. Records no failures: check_file reports them.
+bool stream_file(std::string_view text, TopLevelSink& sink);
 
 }  // namespace zarvel::fea

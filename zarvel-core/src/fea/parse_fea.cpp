@@ -98,7 +98,8 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
 }
 
 // Builds the document from the top-level statements as the grammar yields them; after the
-// first failure it only lets the run finish.
+// first failure it only lets the run finish. The trace lines wait for the end of the run, since a
+// text with a syntax error anywhere writes none.
 class DocumentBuilder final : public TopLevelSink {
  public:
   void statement(const RuleMatch& match) override {
@@ -111,6 +112,7 @@ class DocumentBuilder final : public TopLevelSink {
     if (error_) return Err(std::move(*error_));
     return std::move(fea_);
   }
+  void abandon() { trace_.discard(); }
 
  private:
   FeaFile fea_;
@@ -120,16 +122,17 @@ class DocumentBuilder final : public TopLevelSink {
 
 }  // namespace
 
-// The grammar runs twice: once to find a syntax error, which is the whole answer when there is
-// one, and once to build the document statement by statement, so that no more than one
-// statement's match tree is ever held.
+// One grammar run builds the document statement by statement, so that no more than one
+// statement's match tree is ever held. Only a text that does not match runs the grammar again,
+// keeping the record of failures that the syntax error reports.
 Result<FeaFile, CoreError> parse_fea(std::string_view text) {
   // Match offsets are 32-bit.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
-  if (auto error = check_file(text)) return fail(std::move(error->text));
   DocumentBuilder builder;
-  stream_file(text, builder);
-  return builder.finish();
+  if (stream_file(text, builder)) return builder.finish();
+  builder.abandon();
+  auto error = check_file(text);
+  return fail(error ? std::move(error->text) : SyntaxError::make(text, 0, {}, {}).text);
 }
 
 }  // namespace zarvel::fea

@@ -19,10 +19,21 @@ std::string where(const RuleMatch& match) {
   return "line " + std::to_string(lc.line) + ", col " + std::to_string(lc.column);
 }
 
-std::optional<RuleMatch> first_child(const RuleMatch& match) {
-  const auto children = match.children();
-  if (children.empty()) return std::nullopt;
-  return *children.begin();
+std::optional<RuleMatch> nth_child(const RuleMatch& match, std::size_t index) {
+  for (RuleMatch child : match.children()) {
+    if (index-- == 0) return child;
+  }
+  return std::nullopt;
+}
+
+std::optional<RuleMatch> first_child(const RuleMatch& match) { return nth_child(match, 0); }
+
+std::size_t count_children(const RuleMatch& match, Rule rule) {
+  std::size_t count = 0;
+  for (RuleMatch child : match.children()) {
+    if (child.rule() == rule) ++count;
+  }
+  return count;
 }
 
 // The glyph of an item whose first child is a glyph reference (glyph_unmarked, glyph_marked, ...).
@@ -67,14 +78,6 @@ std::optional<std::string> marked_lookup_name(const RuleMatch& item) {
   return std::nullopt;
 }
 
-void trace_substitution(const RuleMatch& form, TraceSink& trace) {
-  std::string line = "Matched substitution rule: ";
-  line += rule_name(form.rule());
-  line += " for input: ";
-  line += form.text();
-  trace.line(line);
-}
-
 Result<std::optional<Statement>, CoreError> statement(Statement value) {
   return std::optional<Statement>(std::move(value));
 }
@@ -99,11 +102,13 @@ Result<std::optional<Statement>, CoreError> build_ignore(const RuleMatch& form, 
 Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& match, TraceSink& trace) {
   const auto form = first_child(match);
   if (!form) return fail("Empty substitution");
-  trace_substitution(*form, trace);
+  trace.substitution(form->rule(), form->text());
 
   switch (form->rule()) {
     case Rule::sub_simple: {
       SimpleSubstitution sub;
+      sub.input.reserve(count_children(*form, Rule::glyph_unmarked));
+      sub.replacement.reserve(count_children(*form, Rule::glyph_ref));
       bool after_by = false;
       for (RuleMatch child : form->children()) {
         if (child.rule() == Rule::by_kw) {
@@ -167,18 +172,19 @@ Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& 
 // Mark-to-base and mark-to-mark: a base glyph, then pairs of anchor and mark class name.
 Result<std::pair<std::string, std::vector<std::pair<Anchor, std::string>>>, CoreError> build_mark_attachment(
     const RuleMatch& form, const char* missing_base, const char* missing_class) {
-  const auto children = form.child_list();
+  const auto children = form.children();
   if (children.empty()) return fail(missing_base);
-  auto base = parse_glyph_ref(children.front());
+  auto it = children.begin();
+  auto base = parse_glyph_ref(*it);
   if (!base) return Err(std::move(base).error());
   std::vector<std::pair<Anchor, std::string>> marks;
-  for (std::size_t i = 1; i < children.size(); ++i) {
-    if (children[i].rule() != Rule::anchor) continue;
-    auto anchor = parse_anchor(children[i]);
+  marks.reserve(count_children(form, Rule::anchor));
+  for (++it; it != children.end(); ++it) {
+    if ((*it).rule() != Rule::anchor) continue;
+    auto anchor = parse_anchor(*it);
     if (!anchor) return Err(std::move(anchor).error());
-    if (i + 1 >= children.size()) return fail(missing_class);
-    ++i;
-    marks.emplace_back(anchor.value(), std::string(children[i].text()));
+    if (++it == children.end()) return fail(missing_class);
+    marks.emplace_back(anchor.value(), std::string((*it).text()));
   }
   return std::make_pair(std::move(base).value(), std::move(marks));
 }
@@ -190,6 +196,7 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
   switch (form->rule()) {
     case Rule::pos_basic: {
       SimplePosition pos;
+      pos.glyphs.reserve(count_children(*form, Rule::glyph_unmarked));
       for (RuleMatch child : form->children()) {
         if (child.rule() == Rule::glyph_unmarked) {
           auto glyph = parse_glyph_ref(child);
@@ -221,10 +228,10 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
           return true;
         }
         if (!by_lookup && child.rule() == Rule::marked_value_pair) {
-          const auto parts_of = child.child_list();
           auto glyph = item_glyph(child);
           if (!glyph) return Err(std::move(glyph).error());
-          const ValueRecord value = parts_of.size() > 1 ? parse_value_record(parts_of[1]) : ValueRecord{};
+          const auto record = nth_child(child, 1);
+          const ValueRecord value = record ? parse_value_record(*record) : ValueRecord{};
           pos.input.push_back({{std::move(glyph).value()}, value});
           return true;
         }
@@ -236,15 +243,17 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
       return statement(std::move(pos));
     }
     case Rule::pos_cursive: {
-      const auto children = form->child_list();
-      if (children.empty()) return fail("Missing glyph in cursive pos");
+      const auto glyph = nth_child(*form, 0);
+      if (!glyph) return fail("Missing glyph in cursive pos");
       CursivePosition pos;
-      pos.glyph = std::string(children[0].text());
-      if (children.size() < 2) return fail("Missing entry anchor");
-      auto entry = parse_anchor(children[1]);
+      pos.glyph = std::string(glyph->text());
+      const auto entry_match = nth_child(*form, 1);
+      if (!entry_match) return fail("Missing entry anchor");
+      auto entry = parse_anchor(*entry_match);
       if (!entry) return Err(std::move(entry).error());
-      if (children.size() < 3) return fail("Missing exit anchor");
-      auto exit = parse_anchor(children[2]);
+      const auto exit_match = nth_child(*form, 2);
+      if (!exit_match) return fail("Missing exit anchor");
+      auto exit = parse_anchor(*exit_match);
       if (!exit) return Err(std::move(exit).error());
       pos.entry = entry.value();
       pos.exit = exit.value();
@@ -274,7 +283,9 @@ Result<std::string, CoreError> parse_glyph_ref(const RuleMatch& match) {
     case Rule::cid:
       return std::string(match.text());
     case Rule::inline_class: {
-      std::string text = "[";
+      std::string text;
+      text.reserve(match.text().size());  // the items with single spaces never take more
+      text += '[';
       bool first = true;
       for (RuleMatch child : match.children()) {
         auto item = parse_glyph_ref(child);

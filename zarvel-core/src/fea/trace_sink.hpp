@@ -1,35 +1,68 @@
 #pragma once
-// Where the builder's substitution trace lines go: straight to standard error, or collected
-// and written in runs of whole lines (one write per run, so no line is ever torn).
+// Where the builder's substitution trace lines go: straight to standard error, or kept until the
+// whole parse is known to succeed and then written in runs of whole lines (one write per run, so
+// no line is ever torn).
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "zarvel/fea/rule.hpp"
 
 namespace zarvel::fea {
 
 class TraceSink {
  public:
-  // `batched`: collect lines and write them in runs; they are all written by flush() or
-  // destruction at the latest.
-  explicit TraceSink(bool batched) : batched_(batched) {}
+  // `deferred`: keep the lines until flush(), which writes them, or discard(), which drops them.
+  // A deferred sink keeps views of the matched text, which must outlive it until then.
+  explicit TraceSink(bool deferred) : deferred_(deferred) {}
   TraceSink(const TraceSink&) = delete;
   TraceSink& operator=(const TraceSink&) = delete;
   ~TraceSink() { flush(); }
 
-  void line(std::string_view text) {
-    buffer_ += text;
-    buffer_ += '\n';
-    if (!batched_ || buffer_.size() >= kRun) flush();
+  // "Matched substitution rule: {form} for input: {input}"
+  void substitution(Rule form, std::string_view input) {
+    if (deferred_) {
+      kept_.push_back({form, input});
+      return;
+    }
+    append(form, input);
+    write();
   }
+
   void flush() {
+    for (const Kept& line : kept_) {
+      append(line.form, line.input);
+      if (buffer_.size() >= kRun) write();
+    }
+    kept_.clear();
+    write();
+  }
+
+  void discard() { kept_.clear(); }
+
+ private:
+  struct Kept {
+    Rule form;
+    std::string_view input;
+  };
+
+  void append(Rule form, std::string_view input) {
+    buffer_ += "Matched substitution rule: ";
+    buffer_ += rule_name(form);
+    buffer_ += " for input: ";
+    buffer_ += input;
+    buffer_ += '\n';
+  }
+  void write() {
     if (buffer_.empty()) return;
     std::fwrite(buffer_.data(), 1, buffer_.size(), stderr);
     buffer_.clear();
   }
 
- private:
   static constexpr std::size_t kRun = 16 * 1024;
-  bool batched_;
+  bool deferred_;
+  std::vector<Kept> kept_;
   std::string buffer_;
 };
 

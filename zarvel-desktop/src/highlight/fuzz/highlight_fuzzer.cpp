@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarvel/highlight/built_in_syntaxes.hpp"
 #include "zarvel/highlight/highlight_text.hpp"
@@ -37,6 +38,19 @@ std::optional<HighlightedText> render(std::string_view text, const zarvel::highl
 }
 
 }  // namespace
+
+// Editors hold files of megabytes and lines of any length, so inputs may grow well past
+// libFuzzer's 4 KB default; the default goes first so that a -max_len on the command line wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static std::string max_len = "-max_len=65536";
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), max_len.data());
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size() - 1);
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
