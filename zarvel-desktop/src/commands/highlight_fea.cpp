@@ -20,10 +20,7 @@ JsonResult highlight_fea(const std::string& content) {
   if (!lines) return Err{std::move(lines).error()};
 
   // One write, so that traces of calls running side by side do not interleave within a line.
-  std::string trace;
-  for (std::size_t line = 0; line < lines->first_lines.size(); ++line) {
-    trace += "Line " + std::to_string(line) + ": " + hl::debug_notation(content, lines->first_lines[line], theme) + "\n";
-  }
+  const std::string trace = hl::trace_lines(content, lines->first_lines, theme);
   if (!trace.empty()) std::cout << trace << std::flush;
   return JsonText{std::move(lines->json)};
 }

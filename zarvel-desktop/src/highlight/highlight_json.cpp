@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "zarvel/highlight/highlight_text.hpp"
+#include "zarvel/highlight/large_buffer.hpp"
 #include "zarvel/highlight/worker_pool.hpp"
 
 namespace zarvel::highlight {
@@ -14,12 +15,14 @@ namespace {
 
 // Below this many lines per stretch, handing work to another thread costs more than it saves.
 constexpr std::size_t kMinLinesPerStretch = 1000;
+// A typical answer is about twelve times the text.
+constexpr std::size_t kAnswerPerTextByte = 16;
 
 struct Stretch {
   std::size_t first_line = 0;
   std::size_t end_line = 0;
   std::unique_ptr<HighlightState> state;  // as it stands after the stretch's last line
-  std::string json;                       // the stretch's lines, comma-separated, no brackets
+  std::string json;                       // the stretch's lines, comma-separated; the first opens with [
   std::vector<std::vector<Token>> kept;
   std::optional<std::string> error;
 };
@@ -32,7 +35,8 @@ void run(Stretch& stretch, HighlightState& state, std::string_view text, const s
   stretch.error.reset();
   const std::string_view last = lines[stretch.end_line - 1];
   const auto bytes = static_cast<std::size_t>(last.data() + last.size() - lines[stretch.first_line].data());
-  stretch.json.reserve(bytes * 16);  // a typical answer is about twelve times the text
+  reserve_large(stretch.json, bytes * kAnswerPerTextByte);
+  if (stretch.first_line == 0) stretch.json.push_back('[');  // the answer's own opening
   std::vector<Token> tokens;
   for (std::size_t i = stretch.first_line; i < stretch.end_line; ++i) {
     tokens.clear();
@@ -90,16 +94,22 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
     if (parts[k].error) return Err{std::move(*parts[k].error)};
   }
 
-  std::size_t size = 2;
+  // The brackets and commas join the stretches; the first stretch's buffer becomes the answer,
+  // so that a text coloured in one stretch is never copied.
+  std::size_t size = 1;
   for (const Stretch& part : parts) size += part.json.size() + 1;
-  answer.json.reserve(size);
-  answer.json.push_back('[');
-  for (std::size_t k = 0; k < stretches; ++k) {
-    if (k > 0) answer.json.push_back(',');
-    answer.json += parts[k].json;
-    for (auto& tokens : parts[k].kept) answer.first_lines.push_back(std::move(tokens));
+  std::string& json = parts[0].json;
+  if (json.capacity() < size) reserve_large(json, size);
+  for (std::size_t k = 1; k < stretches; ++k) {
+    json.push_back(',');
+    json += parts[k].json;
+    std::string().swap(parts[k].json);
   }
-  answer.json.push_back(']');
+  json.push_back(']');
+  answer.json = std::move(json);
+  for (Stretch& part : parts) {
+    for (auto& tokens : part.kept) answer.first_lines.push_back(std::move(tokens));
+  }
   return answer;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "zarvel/highlight/large_buffer.hpp"
+
 namespace zarvel::highlight {
 
 namespace {
@@ -37,8 +39,10 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 // Quoted with escapes for the quotation mark, the backslash and control characters (C0, DEL, C1).
+// Runs of characters that need no escape are copied whole.
 void append_debug_string(std::string& out, std::string_view text) {
   out.push_back('"');
+  std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     unsigned control = 0x100;  // none
@@ -46,14 +50,13 @@ void append_debug_string(std::string& out, std::string_view text) {
       control = byte;
     } else if (byte == 0xC2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        control = next;
-        ++i;
-      }
+      if (next >= 0x80 && next <= 0x9F) control = next;
     }
+    if (control == 0x100 && byte != '"' && byte != '\\') continue;
+    out.append(text.substr(plain, i - plain));
     switch (control) {
       case 0x100:
-        if (byte == '"' || byte == '\\') out.push_back('\\');
+        out.push_back('\\');
         out.push_back(text[i]);
         break;
       case 0: out += "\\0"; break;
@@ -66,7 +69,10 @@ void append_debug_string(std::string& out, std::string_view text) {
         out.push_back(kHex[control & 0xFU]);
         out.push_back('}');
     }
+    if (byte == 0xC2 && control != 0x100) ++i;  // the C1 control's second byte
+    plain = i + 1;
   }
+  out.append(text.substr(plain));
   out.push_back('"');
 }
 
@@ -128,18 +134,39 @@ void append_json_line(std::string& out, std::string_view text, std::span<const T
   out.push_back(']');
 }
 
-std::string debug_notation(std::string_view text, std::span<const Token> tokens, const Theme& theme) {
-  std::string out = "[";
+void append_debug_notation(std::string& out, std::string_view text, std::span<const Token> tokens,
+                           const Theme& theme) {
+  out.push_back('[');
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (i > 0) out += ", ";
-    out += "(";
+    out.push_back('(');
     append_debug_string(out, theme.css(tokens[i].colour));
     out += ", ";
     append_debug_string(out, token_text(text, tokens[i]));
-    out += ")";
+    out.push_back(')');
   }
-  out += "]";
+  out.push_back(']');
+}
+
+std::string debug_notation(std::string_view text, std::span<const Token> tokens, const Theme& theme) {
+  std::string out;
+  append_debug_notation(out, text, tokens, theme);
   return out;
+}
+
+std::string trace_lines(std::string_view text, const std::vector<std::vector<Token>>& lines, const Theme& theme) {
+  std::size_t estimate = 0;  // each token takes its text and about thirty characters of notation
+  for (const auto& tokens : lines) {
+    if (!tokens.empty()) estimate += 32 + tokens.back().end - tokens.front().begin + 32 * tokens.size();
+  }
+  std::string trace;
+  reserve_large(trace, estimate);
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    trace += "Line " + std::to_string(line) + ": ";
+    append_debug_notation(trace, text, lines[line], theme);
+    trace += '\n';
+  }
+  return trace;
 }
 
 }  // namespace zarvel::highlight

@@ -154,6 +154,14 @@ TEST(HighlightFea, TracesTheSyntaxAndTheFirstThreeLines) {
             "Line 2: [(\"rgb(192, 197, 206)\", \"\\n\")]\n");
 }
 
+TEST(HighlightFea, TraceEscapesNulAndC1ControlsButKeepsOtherCharacters) {
+  const std::string comment("# \0 \xC2\x85 \xC2\xA9 \xC2\x9F \\\n", 15);
+  EXPECT_EQ(highlight(comment).stdout_text,
+            "DEBUG: Using Syntax: OpenType Feature File\n"
+            "Line 0: [(\"rgb(101, 115, 126)\", \"#\"), "
+            "(\"rgb(101, 115, 126)\", \" \\0 \\u{85} \xC2\xA9 \\u{9f} \\\\\\n\")]\n");
+}
+
 TEST(HighlightFea, AnswersJsonWithEscapedControlCharacters) {
   auto result = zarvel::app::highlight_fea("\"\x01\\\\\"\n");
   ASSERT_TRUE(result.ok());

@@ -41,5 +41,12 @@ void append_json_line(std::string& out, std::string_view text, std::span<const T
 
 // One line in debug notation: [("rgb(180, 142, 173)", "feature"), ("rgb(192, 197, 206)", " ")].
 std::string debug_notation(std::string_view text, std::span<const Token> tokens, const Theme& theme);
+// The same, appended to `out`.
+void append_debug_notation(std::string& out, std::string_view text, std::span<const Token> tokens,
+                           const Theme& theme);
+
+// The trace of the first lines of a text: "Line N: " and the line's debug notation, one text line
+// each, numbered from 0.
+std::string trace_lines(std::string_view text, const std::vector<std::vector<Token>>& lines, const Theme& theme);
 
 }  // namespace zarvel::highlight
