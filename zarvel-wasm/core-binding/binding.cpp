@@ -1,11 +1,12 @@
 // The page's view of the language core: parse_fea answers a plain script object,
-// {ok: true, languageSystems, features, lookups, glyphClasses, markClasses} or {ok: false, error}.
+// {ok: true, language_systems, features, lookups, glyph_classes, mark_classes} or {ok: false, error}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <string>
 
 #include "zarvel/fea/parse_fea.hpp"
+#include "zarvel/fea/substitution_trace.hpp"
 
 namespace {
 
@@ -35,16 +36,18 @@ val parse_fea_for_page(const std::string& text) {
     entry.set("language", val(system.language));
     systems.set(i++, entry);
   }
-  out.set("languageSystems", systems);
+  out.set("language_systems", systems);
   out.set("features", texts_of_blocks(file.features, &zarvel::fea::FeatureBlock::tag));
   out.set("lookups", texts_of_blocks(file.lookups, &zarvel::fea::LookupBlock::name));
-  out.set("glyphClasses", val(static_cast<double>(file.glyph_classes.size())));
-  out.set("markClasses", val(static_cast<double>(file.mark_classes.size())));
+  out.set("glyph_classes", val(static_cast<double>(file.glyph_classes.size())));
+  out.set("mark_classes", val(static_cast<double>(file.mark_classes.size())));
   return out;
 }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zarvel_core) {
+  // The page has no standard error: the trace would land in the browser console on every check.
+  zarvel::fea::set_substitution_trace(false);
   emscripten::function("parse_fea", &parse_fea_for_page);
 }

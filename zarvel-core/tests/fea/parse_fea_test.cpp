@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "zarvel/fea/parse_fea.hpp"
+#include "zarvel/fea/substitution_trace.hpp"
 
 namespace zarvel::fea {
 namespace {
@@ -114,6 +115,21 @@ TEST(ParseFea, SyntaxErrorWritesNoTrace) {
   const auto result = parse_fea("feature liga { sub a by b; sub c by d; } liga; foo");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(result.ok());
+}
+
+TEST(ParseFea, TraceTurnedOffWritesNothingAndParsesTheSame) {
+  const std::string text = "feature liga { sub a by b; } liga;";
+  set_substitution_trace(false);
+  ::testing::internal::CaptureStderr();
+  const auto quiet = parse_fea(text);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  set_substitution_trace(true);
+  EXPECT_EQ(written, "");
+  ASSERT_TRUE(quiet.ok());
+  EXPECT_EQ(quiet.value().features.size(), 1u);
+  ::testing::internal::CaptureStderr();
+  (void)parse_fea(text);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Matched substitution rule: sub_simple for input: sub a by b;\n");
 }
 
 TEST(ParseFea, TracesEverySubstitutionInSourceOrder) {
