@@ -46,6 +46,42 @@ EXPECTED_TREE = [
     [2, "div", "drag-handle", ""],
     [2, "div", "editor-pane", ""],
     [3, "div", "", ""],
+    [4, "div", "editor-pane editor-container", ""],
+    [5, "div", "editor-header-wrapper", ""],
+    [6, "div", "editor-header-bar", ""],
+    [7, "div", "tab-container", ""],
+    [8, "span", "tab-active", "Edit Feature File"],
+    [7, "div", "actions-container", ""],
+    [8, "button", "toolbar-ghost-btn", ""],
+    [9, "svg", "", ""],
+    [8, "button", "toolbar-ghost-btn", ""],
+    [9, "svg", "", ""],
+    [8, "button", "btn-primary btn-icon", ""],
+    [9, "svg", "", ""],
+    [8, "div", "divider", ""],
+    [8, "button", "toolbar-ghost-btn", ""],
+    [9, "svg", "", ""],
+    [8, "button", "toolbar-ghost-btn", ""],
+    [9, "svg", "", ""],
+    [8, "button", "toolbar-ghost-btn", ""],
+    [9, "svg", "", ""],
+    [8, "div", "divider", ""],
+    [8, "button", "btn-primary btn-icon", ""],
+    [9, "svg", "", ""],
+    [8, "button", "btn-primary btn-icon", ""],
+    [9, "div", "icon-white", ""],
+    [10, "svg", "", ""],
+    [6, "div", "status-bar", ""],
+    [7, "span", "status-text", "Status: Ready"],
+    [5, "div", "flex-grow flex relative overflow-hidden", ""],
+    [6, "div", "w-12 text-gray-400 text-right pr-3 pt-4 select-none overflow-hidden font-mono text-xs leading-6 "
+               "border-r border-gray-700", ""],
+    [7, "pre", "", "1"],
+    [6, "div", "relative flex-grow h-full", ""],
+    [7, "div", "absolute inset-0 p-4 font-mono text-sm leading-6 whitespace-pre pointer-events-none select-none z-0 "
+               "overflow-hidden", ""],
+    [7, "textarea", "absolute inset-0 w-full h-full p-4 resize-none outline-none font-mono text-sm leading-6 "
+                    "whitespace-pre overflow-auto z-10", ""],
     [2, "div", "drag-handle", ""],
     [2, "div", "preview-pane", ""],
     [3, "div", "pane-header", ""],
@@ -127,12 +163,13 @@ class PageShell(unittest.TestCase):
         self.assertNotIn("fatal", started)
         self.assertEqual(grid_template(app), "260px 4px 1fr 4px 320px")
         self.assertEqual(app.js("return document.title"), "ZARVEL - OpenType Feature Editor")
-        # The page's own copy of the parser runs in the page (its trace lines go to the console).
+        # The page's own copy of the parser runs in the page, without trace lines on the console.
         parsed = app.js("return window.wasmBindings.parse_fea('languagesystem DFLT dflt;\\n"
                         "feature liga { sub f i by f_i; } liga;')")
         self.assertEqual(parsed["features"], ["liga"])
         self.assertTrue(app.js("return window.wasmBindings.parse_fea('feature liga {')")["error"]
                         .startswith("Parse error: "))
+        self.assertNotIn("Matched substitution rule", "".join(app.output()))
 
     def test_collapse_restore_and_drag_the_panes(self):
         app = self.app

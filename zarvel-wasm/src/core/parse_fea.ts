@@ -8,11 +8,11 @@ export interface LanguageSystemSummary {
 export type ParseOutcome =
   | {
       ok: true;
-      languageSystems: LanguageSystemSummary[];
+      language_systems: LanguageSystemSummary[];
       features: string[]; // feature block tags, in file order
       lookups: string[]; // lookup block names, in file order
-      glyphClasses: number;
-      markClasses: number;
+      glyph_classes: number;
+      mark_classes: number;
     }
   | { ok: false; error: string }; // the core error's display text, e.g. "Parse error: ..."
 

@@ -1,0 +1,37 @@
+// The coloured copy of the text, drawn under the transparent text box. Rows are keyed by
+// their line object, so lines kept by reuse_rows keep their elements.
+import { For, type Accessor, type JSX } from "solid-js";
+
+import type { HighlightedLine } from "../commands";
+import { exact_style } from "../exact_style";
+import { BASE_TEXT_STYLE } from "./editor_style";
+
+function colour_row(line: HighlightedLine): HTMLDivElement {
+  const row = document.createElement("div");
+  row.className = "h-6 flex items-center";
+  for (const [colour, text] of line) {
+    const span = document.createElement("span");
+    span.setAttribute("style", `color: ${colour};`);
+    span.textContent = text;
+    row.appendChild(span);
+  }
+  return row;
+}
+
+export function ColourLayer(props: {
+  lines: Accessor<HighlightedLine[]>;
+  ref: (element: HTMLDivElement) => void;
+}): JSX.Element {
+  return (
+    <div
+      aria-hidden="true"
+      class="absolute inset-0 p-4 font-mono text-sm leading-6 whitespace-pre pointer-events-none select-none z-0 overflow-hidden"
+      ref={(element) => {
+        exact_style(BASE_TEXT_STYLE)(element);
+        props.ref(element);
+      }}
+    >
+      <For each={props.lines()}>{(line) => colour_row(line)}</For>
+    </div>
+  );
+}
