@@ -35,7 +35,11 @@ def open_ufo(app, path):
 def type_text(app, text):
     """Real key presses into the focused element of the window."""
     app.xdotool("windowfocus", "--sync", app.window_id())
-    app.xdotool("type", "--delay", "15", text)
+    for index, part in enumerate(text.split("\n")):
+        if index:
+            app.xdotool("key", "Return")
+        if part:
+            app.xdotool("type", "--delay", "15", part)
 
 
 def press(app, keys):
@@ -44,7 +48,16 @@ def press(app, keys):
 
 
 def wait_js(app, script, expected, what, timeout=30):
-    return wait_until(lambda: app.js(script) == expected, timeout=timeout, what=what)
+    seen = []
+
+    def matches():
+        seen[:] = [app.js(script)]
+        return seen[0] == expected
+
+    try:
+        return wait_until(matches, timeout=timeout, what=what)
+    except TimeoutError as e:
+        raise AssertionError(f"{e}: {seen[0]!r} instead of {expected!r}") from None
 
 
 def wait_coloured(app):
@@ -111,6 +124,7 @@ class EditorInWindow(unittest.TestCase):
             click_button(app, "Toggle Syntax Highlighting")
 
             # The checks run the page's own parser over the current text.
+            click(app, ".editor-container textarea")
             press(app, "ctrl+Home")
             press(app, "Delete")
             wait_js(app, VALUE, self.original + "# end", "the text without x")
@@ -138,7 +152,8 @@ class EditorInWindow(unittest.TestCase):
                     "the skipped validation")
             out = "".join(app.output())
             self.assertIn("Parse button clicked!", out)
-            self.assertNotIn("Matched substitution rule", out)
+            # The native parse of the opened font traces to standard error; the page's parse is silent.
+            self.assertEqual([line for line in out.splitlines() if "CONSOLE" in line and "Matched" in line], [])
 
             # What was typed is what Ctrl+S writes.
             final = "languagesystem DFLT dflt;\nfeature liga { sub f i by f_i; } liga;\n# café\n"
@@ -232,6 +247,12 @@ class ColourLayerAlignment(unittest.TestCase):
         self.assertEqual(state["font"], [True] * 5)
         self.assertEqual(state["offsets"], [0] * len(state["offsets"]))
         app.screenshot(screenshot)
+        # For the eye: the text box's own glyphs in red over the coloured ones; any offset doubles them.
+        app.js("document.querySelector('.editor-container textarea').style.setProperty("
+               "'-webkit-text-fill-color', 'rgba(255, 0, 0, 0.7)', 'important')")
+        app.screenshot(screenshot.replace(".png", "-overlay.png"))
+        app.js("document.querySelector('.editor-container textarea').style.setProperty("
+               "'-webkit-text-fill-color', 'transparent', 'important')")
 
 
 if __name__ == "__main__":

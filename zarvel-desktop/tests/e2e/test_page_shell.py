@@ -169,7 +169,8 @@ class PageShell(unittest.TestCase):
         self.assertEqual(parsed["features"], ["liga"])
         self.assertTrue(app.js("return window.wasmBindings.parse_fea('feature liga {')")["error"]
                         .startswith("Parse error: "))
-        self.assertNotIn("Matched substitution rule", "".join(app.output()))
+        self.assertEqual([line for line in "".join(app.output()).splitlines()
+                          if "CONSOLE" in line and "Matched substitution rule" in line], [])
 
     def test_collapse_restore_and_drag_the_panes(self):
         app = self.app
