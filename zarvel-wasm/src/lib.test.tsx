@@ -40,7 +40,9 @@ describe("page shell", () => {
     expect($(".font-info-display")).toBeNull();
     expect($(".error-toast")).toBeNull();
     expect($(".modal-overlay")).toBeNull();
-    expect($$(".pane-title").map((t) => t.textContent)).toEqual(["FEATURES", "Compiled Glyphs", "PREVIEW", "Features"]);
+    expect($$(".feature-tree-panel .pane-title, .preview-pane .pane-title").map((t) => t.textContent)).toEqual([
+      "FEATURES", "Compiled Glyphs", "PREVIEW", "Features",
+    ]);
     expect(template()).toBe("260px 4px 1fr 4px 320px");
     expect($(".content-panes")!.getAttribute("style")).toBe(
       "display: grid; height: calc(100vh - 64px); width: 100vw; grid-template-columns: 260px 4px 1fr 4px 320px;",

@@ -17,6 +17,8 @@ const out = [];
 const walk = (el, depth) => {
   const text = Array.from(el.childNodes).filter(n => n.nodeType === 3).map(n => n.data).join('');
   out.push([depth, el.tagName.toLowerCase(), el.getAttribute('class') || '', text]);
+  // A closed dialog's contents are its own tests' business.
+  if (el.tagName.toLowerCase() === 'dialog' && !el.open) return;
   for (const child of el.children) if (child.tagName.toLowerCase() !== 'path') walk(child, depth + 1);
 };
 walk(document.querySelector('.app-container'), 0);
@@ -82,6 +84,9 @@ EXPECTED_TREE = [
                "overflow-hidden", ""],
     [7, "textarea", "absolute inset-0 w-full h-full p-4 resize-none outline-none font-mono text-sm leading-6 "
                     "whitespace-pre overflow-auto z-10", ""],
+    [5, "dialog", "modal-content p-0 overflow-hidden", ""],
+    [5, "dialog", "modal-content p-0 overflow-hidden", ""],
+    [5, "dialog", "modal-content p-0 overflow-hidden", ""],
     [2, "div", "drag-handle", ""],
     [2, "div", "preview-pane", ""],
     [3, "div", "pane-header", ""],
