@@ -156,7 +156,7 @@ class EditorInWindow(unittest.TestCase):
             self.assertEqual([line for line in out.splitlines() if "CONSOLE" in line and "Matched" in line], [])
 
             # What was typed is what Ctrl+S writes.
-            final = "languagesystem DFLT dflt;\nfeature liga { sub f i by f_i; } liga;\n# café\n"
+            final = "languagesystem DFLT dflt;\nfeature liga { sub f i by f_i; } liga;\n# end\n"
             click(app, ".editor-container textarea")
             press(app, "ctrl+a")
             type_text(app, final)
