@@ -25,27 +25,22 @@ from harness import App, wait_until  # noqa: E402
 SAMPLE_TEXT = "fi AV"
 CJK_TEXT = "".join(chr(0x4E00 + i) for i in range(10))
 
-# Stamps the command's answer as it reaches the page, and the first frame after the page has
-# passed the result on (by then the grid is built: the page stores the font before it emits).
+# Stamps the first frame after the grid has been built. (Waiting for the page's own emit would
+# also count that result's trip through the native side and back.)
 HOOKS = """
-const bridge = window.__ZARVEL__;
-const invoke = bridge.core.invoke.bind(bridge.core);
-window.__bench = { answers: [], frames: [] };
-bridge.core.invoke = (cmd, args) => {
-  const answer = invoke(cmd, args);
-  if (cmd !== 'compileandpreview') return answer;
-  return answer.then((value) => { window.__bench.answers.push(performance.now()); return value; });
-};
-bridge.event.listen('compile-preview-completed', () => {
-  requestAnimationFrame(() => window.__bench.frames.push(performance.now()));
-});
+window.__bench = { frames: [] };
+new PerformanceObserver((list) => {
+  if (list.getEntries().some((e) => e.name === 'glyph-grid-built')) {
+    requestAnimationFrame(() => window.__bench.frames.push(performance.now()));
+  }
+}).observe({ type: 'mark' });
 """
 
 MARKS = """
 const times = (name) => performance.getEntriesByName(name).map((e) => e.startTime);
 return { received: times('preview-result-received'), drawn: times('preview-drawn'),
          grid: times('glyph-grid-built'), list: times('glyph-list-start'),
-         answers: window.__bench.answers, frames: window.__bench.frames,
+         answers: times('compile-answer-received'), frames: window.__bench.frames,
          cards: document.querySelectorAll('.glyph-card').length,
          status: document.querySelector('.status-text').textContent };
 """
@@ -101,8 +96,9 @@ def run_font(ufo, text, runs):
             app.js(MARKS)), timeout=60, what="the grid and the preview")
         size = len(app.events("compile-preview-completed")[0]["fontBytes"])
         answer = marks["answers"][0]
+        list_start = after(marks["list"], answer)[0] - answer
         grid_built = after(marks["grid"], answer)[0] - answer
-        grid_frame = marks["frames"][-1] - answer
+        grid_frame = marks["frames"][0] - answer
         received = marks["received"][0]
         # the first drawing after a font repaints the previous glyphs; the second has the new shaping
         preview = after(marks["drawn"], received)[1] - received
@@ -113,6 +109,7 @@ def run_font(ufo, text, runs):
                 toggled.append(app.js_async(REDRAW, "toggle", 0))
         load = os.getloadavg()[0]
     return {"size": size, "cards": marks["cards"], "compile_wall": compile_wall, "grid_built": grid_built,
+            "list_start": list_start,
             "grid_frame": grid_frame, "preview": preview, "typed": typed, "toggled": toggled, "load": load}
 
 
@@ -140,7 +137,8 @@ def main():
             r = run_font(ufo, text, opts.runs)
             print(f"{font}: {r['cards']} glyphs, {r['size'] / 1e6:.2f} MB font, load {r['load']:.1f}")
             print(f"  Ctrl+P to both results in the page: {r['compile_wall'] * 1000:.0f} ms (compiler included)")
-            print(f"  answer in the page -> grid built {r['grid_built']:.1f} ms, next frame {r['grid_frame']:.1f} ms")
+            print(f"  answer in the page -> glyph list started {r['list_start']:.1f} ms (console, byte checks), "
+                  f"grid built {r['grid_built']:.1f} ms, next frame {r['grid_frame']:.1f} ms")
             print(f"  compile event in the preview -> canvas drawn with the new shaping: {r['preview']:.1f} ms")
             print(f"  keystroke: {describe(r['typed'])}")
             print(f"  toggle:    {describe(r['toggled'])}")

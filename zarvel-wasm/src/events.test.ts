@@ -32,7 +32,7 @@ function page_state() {
   return createRoot(() => {
     const [font_info, set_font_info] = createSignal<FontInfo | undefined>();
     const [error_message, set_error_message] = createSignal<string | undefined>();
-    const [compiled_font, set_compiled_font] = createSignal<number[] | undefined>();
+    const [compiled_font, set_compiled_font] = createSignal<Uint8Array | undefined>();
     return { font_info, set_font_info, error_message, set_error_message, compiled_font, set_compiled_font };
   });
 }
@@ -122,10 +122,10 @@ describe("compile request", () => {
     const result = { features: [{ enabled: true, table: "GSUB", tag: "liga" }], fontBytes };
     const bridge = install_fake_bridge(() => Promise.resolve(result));
     const state = page_state();
-    let bytes_at_emit: number[] | undefined;
+    let bytes_at_emit: Uint8Array | undefined;
     bridge.on_emit = () => (bytes_at_emit = state.compiled_font());
     await compile_and_preview(state);
-    expect(bytes_at_emit).toEqual(fontBytes);
+    expect(bytes_at_emit).toEqual(new Uint8Array(fontBytes));
     expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
     expect(bridge.emitted[0][1]).toBe(result);
   });
@@ -137,9 +137,9 @@ describe("compile request", () => {
   ])("keeps the old font when the result holds %s, and still completes", async (_, result) => {
     const bridge = install_fake_bridge(() => Promise.resolve(result));
     const state = page_state();
-    state.set_compiled_font([9]);
+    state.set_compiled_font(new Uint8Array([9]));
     await compile_and_preview(state);
-    expect(state.compiled_font()).toEqual([9]);
+    expect(state.compiled_font()).toEqual(new Uint8Array([9]));
     expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
   });
 
@@ -155,13 +155,13 @@ describe("compile request", () => {
   ])("sends one failure text when the command %s", async (_, answer, text) => {
     const bridge = install_fake_bridge(answer);
     const state = page_state();
-    state.set_compiled_font([9]);
+    state.set_compiled_font(new Uint8Array([9]));
     state.set_error_message(undefined);
     await compile_and_preview(state);
     expect(bridge.emitted).toHaveLength(1);
     expect(bridge.emitted[0][0]).toBe(COMPILE_COMPLETED);
     expect(String(bridge.emitted[0][1]).startsWith(text)).toBe(true);
-    expect(state.compiled_font()).toEqual([9]);
+    expect(state.compiled_font()).toEqual(new Uint8Array([9]));
     expect(state.error_message()).toBeUndefined();
   });
 
@@ -181,7 +181,7 @@ describe("compile request", () => {
     answers[1]({ fontBytes: [2] });
     answers[0]({ fontBytes: [1] });
     await vi.waitFor(() => expect(bridge.emitted).toHaveLength(2));
-    expect(state.compiled_font()).toEqual([1]);
+    expect(state.compiled_font()).toEqual(new Uint8Array([1]));
     expect(console.log).toHaveBeenCalledWith("COMPILE-PREVIEW REQUESTED!");
   });
 
@@ -193,6 +193,6 @@ describe("compile request", () => {
     };
     const state = page_state();
     await expect(compile_and_preview(state)).resolves.toBeUndefined();
-    expect(state.compiled_font()).toEqual(fontBytes);
+    expect(state.compiled_font()).toEqual(new Uint8Array(fontBytes));
   });
 });

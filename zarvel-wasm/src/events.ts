@@ -7,7 +7,8 @@ import { bridge_global, call, emit_and_forget, page_window, resolve_bridge, BRID
 import { compileandpreview } from "./commands";
 import { debug_render, debug_render_message } from "./debug_render";
 import { FatalError } from "./fatal";
-import { decode_byte_list, decode_font_info, type FontInfo } from "./font_info";
+import { decode_font_info, type FontInfo } from "./font_info";
+import { decode_font_bytes } from "./utils/compile_payload";
 
 export const FONT_LOADED = "font-loaded";
 export const COMPILE_REQUESTED = "compile-preview-requested";
@@ -22,7 +23,7 @@ export interface FontState {
 
 export interface CompileState {
   font_info: Accessor<FontInfo | undefined>;
-  set_compiled_font: Setter<number[] | undefined>;
+  set_compiled_font: Setter<Uint8Array | undefined>;
 }
 
 export function on_font_loaded(state: FontState, event: unknown): void {
@@ -96,6 +97,8 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   let result: unknown;
   try {
     result = await answer;
+    // Timing mark for the benchmark (bench/preview) and the browser's performance tools.
+    performance.mark("compile-answer-received");
   } catch (error) {
     const text = `Compilation Error: ${debug_render(error)}`;
     console.error(text);
@@ -104,11 +107,10 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   }
   console.log("COMPILE SUCCESS!");
   console.log(result);
-  try {
-    state.set_compiled_font(decode_byte_list((result as Record<string, unknown>).fontBytes));
-  } catch {
-    // not a byte list: the last good font stays
-  }
+  // Read once into bytes: a large font is a million list elements. Not a byte list: the
+  // last good font stays.
+  const bytes = decode_font_bytes((result as Record<string, unknown> | null)?.fontBytes);
+  if (bytes) state.set_compiled_font(bytes);
   emit_and_forget(emit, COMPILE_COMPLETED, result);
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { decode_byte_list, decode_font_info } from "./font_info";
+import { decode_font_info } from "./font_info";
 
 const lookup = { name: "kern1", statementcount: 2, isGhost: false };
 const feature = { name: "liga", statementcount: 5, lookups: [] };
@@ -68,15 +68,5 @@ describe("decode_font_info", () => {
     ["a number as optional text", payload({ feaerror: 3 }), "expected a string"],
   ])("rejects %s", (_, p, message) => {
     expect(() => decode_font_info(p)).toThrow(message);
-  });
-});
-
-describe("decode_byte_list", () => {
-  it("keeps whole numbers from 0 to 255", () => {
-    expect(decode_byte_list([0, 1, 255])).toEqual([0, 1, 255]);
-  });
-
-  it.each([[[256]], [[-1]], [[1.5]], [["1"]], [undefined], ["abc"]])("rejects %j", (value) => {
-    expect(() => decode_byte_list(value)).toThrow();
   });
 });

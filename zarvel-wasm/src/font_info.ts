@@ -136,13 +136,3 @@ export const decode_font_info: Reader<FontInfo> = record<FontInfo>("FontInfo", (
   feacontent: optional_field(o, "feacontent", text),
   feaerror: optional_field(o, "feaerror", text),
 }));
-
-// The compiled font as a byte list; anything but whole numbers from 0 to 255 fails.
-export function decode_byte_list(value: unknown): number[] {
-  return list((item) => {
-    if (typeof item !== "number" || !Number.isInteger(item) || item < 0 || item > 255) {
-      throw invalid(item, "u8");
-    }
-    return item;
-  })(value);
-}

@@ -13,8 +13,8 @@ export interface PageStore {
   set_error_message: Setter<string | undefined>;
   show_about: Accessor<boolean>;
   set_show_about: Setter<boolean>;
-  compiled_font: Accessor<number[] | undefined>;
-  set_compiled_font: Setter<number[] | undefined>;
+  compiled_font: Accessor<Uint8Array | undefined>;
+  set_compiled_font: Setter<Uint8Array | undefined>;
   left_width: Accessor<number>;
   set_left_width: Setter<number>;
   right_width: Accessor<number>;
@@ -36,7 +36,7 @@ export function create_page_store(): PageStore {
   const [font_info, set_font_info] = createSignal<FontInfo | undefined>(undefined);
   const [error_message, set_error_message] = createSignal<string | undefined>(undefined);
   const [show_about, set_show_about] = createSignal(false);
-  const [compiled_font, set_compiled_font] = createSignal<number[] | undefined>(undefined);
+  const [compiled_font, set_compiled_font] = createSignal<Uint8Array | undefined>(undefined);
   const [left_width, set_left_width] = createSignal(INITIAL_LEFT_WIDTH);
   const [right_width, set_right_width] = createSignal(INITIAL_RIGHT_WIDTH);
   const [left_collapsed, set_left_collapsed] = createSignal(false);

@@ -11,7 +11,7 @@ let dispose = () => {};
 afterEach(() => dispose());
 
 function mount() {
-  const [compiled_font, set_compiled_font] = createSignal<ArrayLike<number> | undefined>(undefined);
+  const [compiled_font, set_compiled_font] = createSignal<Uint8Array | undefined>(undefined);
   const root = document.createElement("div");
   dispose = render(() => <CompiledGlyphViewer compiled_font={compiled_font} />, root);
   const cards = () => Array.from(root.querySelectorAll(".glyph-card"));
@@ -24,13 +24,13 @@ describe("CompiledGlyphViewer", () => {
   it("shows the empty text before any font and for bytes that are no font", () => {
     const { root, set_compiled_font } = mount();
     expect(root.innerHTML).toBe(`<div class="glyph-viewer-container p-4"><div class="text-gray-400">${EMPTY_GRID_TEXT}</div></div>`);
-    set_compiled_font([1, 2, 3, 4]);
+    set_compiled_font(new Uint8Array([1, 2, 3, 4]));
     expect(root.textContent).toBe(EMPTY_GRID_TEXT);
   });
 
   it("shows one card per glyph in index order, sharing the head table's view box", () => {
     const { root, set_compiled_font, cards } = mount();
-    set_compiled_font(Array.from(test_font("tiny.ttf")));
+    set_compiled_font(test_font("tiny.ttf"));
     expect(root.querySelector(".grid")!.className).toBe("grid grid-cols-[repeat(auto-fill,minmax(100px,1fr))] gap-4");
     expect(cards().map(card_text)).toEqual(
       [".notdef", "space", "A", "V", "f", "i", "f_i", "o"].map((name, i) => [name, `#${i}`]),
@@ -48,13 +48,13 @@ describe("CompiledGlyphViewer", () => {
 
   it("leaves the grid untouched when the same font arrives again", async () => {
     const { root, set_compiled_font, cards } = mount();
-    set_compiled_font(Array.from(test_font("tiny.ttf")));
+    set_compiled_font(test_font("tiny.ttf"));
     const before = cards();
     const changes = vi.fn();
     const observer = new MutationObserver(changes);
     observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
-    // equal bytes in a new list, then another byte list with the same glyphs (head's modified date differs)
-    set_compiled_font(Array.from(test_font("tiny.ttf")));
+    // equal bytes in a new array, then another byte list with the same glyphs (head's modified date differs)
+    set_compiled_font(test_font("tiny.ttf"));
     const redated = test_font("tiny.ttf");
     const head = find_table(redated, "head");
     redated[head + 28 + 7] ^= 1;
@@ -68,8 +68,8 @@ describe("CompiledGlyphViewer", () => {
 
   it("updates the cards of a changed font", () => {
     const { set_compiled_font, cards } = mount();
-    set_compiled_font(Array.from(test_font("tiny.ttf")));
-    set_compiled_font(Array.from(test_font("unnamed.ttf")));
+    set_compiled_font(test_font("tiny.ttf"));
+    set_compiled_font(test_font("unnamed.ttf"));
     expect(cards().map((card) => card_text(card)[0])).toEqual(["gid0", "gid1", "gid2", "gid3", "gid4", "gid5", "gid6", "gid7"]);
   });
 });

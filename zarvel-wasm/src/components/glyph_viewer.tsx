@@ -13,20 +13,12 @@ export const EMPTY_GRID_TEXT = "No compiled font data available";
 const same_bytes = (a: Uint8Array | undefined, b: Uint8Array | undefined) =>
   a === b || (a !== undefined && b !== undefined && a.length === b.length && a.every((byte, i) => byte === b[i]));
 
-export function CompiledGlyphViewer(props: { compiled_font: Accessor<ArrayLike<number> | undefined> }): JSX.Element {
+export function CompiledGlyphViewer(props: { compiled_font: Accessor<Uint8Array | undefined> }): JSX.Element {
   const [harfbuzz, set_harfbuzz] = createSignal<HarfBuzz | undefined>(harfbuzz_if_ready());
   load_harfbuzz().then(set_harfbuzz, (error: unknown) => console.error("The font reader could not start:", error));
 
-  // Read into bytes once per font; a font equal to the last one changes nothing downstream.
-  const font_bytes = createMemo(
-    () => {
-      const font = props.compiled_font();
-      if (font === undefined) return undefined;
-      return font instanceof Uint8Array ? font : Uint8Array.from(font);
-    },
-    undefined,
-    { equals: same_bytes },
-  );
+  // A font equal to the last one changes nothing downstream.
+  const font_bytes = createMemo(() => props.compiled_font(), undefined, { equals: same_bytes });
 
   const build_glyph_entries = createMemo(
     () => {

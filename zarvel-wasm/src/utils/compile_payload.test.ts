@@ -14,6 +14,8 @@ describe("decoding", () => {
     ["a fraction", [1.5], undefined],
     ["a text element", ["1"], undefined],
     ["not a list", { 0: 1, length: 1 }, undefined],
+    ["no value", undefined, undefined],
+    ["a text", "abc", undefined],
     ["an iterable", new Set([7, 8]), [7, 8]],
   ])("font bytes: %s", (_name, value, bytes) => {
     const decoded = decode_font_bytes(value);

@@ -16,19 +16,26 @@ function plain_decimal(mantissa: number, exponent: number): string {
     : `0.${"0".repeat(-point)}${digits}`;
 }
 
-// The shortest decimal M × 10^e (M of `precision` digits or fewer) that reads back as `value`.
+// The shortest decimal M × 10^e that reads back as `value`.
 function shortest_round_trip(value: number): [number, number] {
+  // Only at a power of two is the float's rounding interval lopsided, so that a neighbour of
+  // the nearest decimal may read back where the nearest one does not.
+  const lopsided = Math.log2(value) % 1 === 0;
   for (let precision = 1; ; precision++) {
+    const nearest = value.toPrecision(precision);
+    if (!lopsided && Math.fround(Number(nearest)) !== value) continue;
     const [mantissaText, exponentText] = value.toExponential(precision - 1).split("e");
-    const nearest = Number(mantissaText.replace(".", ""));
+    const digits = Number(mantissaText.replace(".", ""));
     const exponent = Number(exponentText) - (precision - 1);
-    // Next to a power of two the float's rounding interval is lopsided, so a neighbour
-    // of the nearest decimal may read back where the nearest one does not.
-    for (const mantissa of [nearest, nearest + 1, nearest - 1]) {
+    for (const mantissa of lopsided ? [digits, digits + 1, digits - 1] : [digits]) {
       if (mantissa > 0 && Math.fround(Number(`${mantissa}e${exponent}`)) === value) return [mantissa, exponent];
     }
   }
 }
+
+// Outlines repeat their fractional coordinates (component offsets, half units) many times.
+const written = new Map<number, string>();
+const WRITTEN_LIMIT = 4096;
 
 export function float32_text(input: number): string {
   const value = Math.fround(input);
@@ -39,6 +46,12 @@ export function float32_text(input: number): string {
   const sign = value < 0 ? "-" : "";
   // Whole floats below 2^24 are their own shortest text; larger ones may end in rounded zeros.
   if (Number.isInteger(magnitude) && magnitude < 16777216) return sign + String(magnitude);
-  const [mantissa, exponent] = shortest_round_trip(magnitude);
-  return sign + plain_decimal(mantissa, exponent);
+  let text = written.get(value);
+  if (text === undefined) {
+    const [mantissa, exponent] = shortest_round_trip(magnitude);
+    text = sign + plain_decimal(mantissa, exponent);
+    if (written.size >= WRITTEN_LIMIT) written.clear();
+    written.set(value, text);
+  }
+  return text;
 }
