@@ -42,7 +42,7 @@ return { received: times('preview-result-received'), drawn: times('preview-drawn
          grid: times('glyph-grid-built'), list: times('glyph-list-start'),
          answers: times('compile-answer-received'), frames: window.__bench.frames,
          cards: document.querySelectorAll('.glyph-card').length,
-         status: document.querySelector('.status-text').textContent };
+         status: document.querySelector('.shaper-preview-container .status-text').textContent };
 """
 
 # One change, then the time to the canvas drawn with it and to the next frame.
@@ -55,7 +55,7 @@ if (kind === 'type') {
   input.value = value;
   input.dispatchEvent(new InputEvent('input', { bubbles: true }));
 } else {
-  document.querySelectorAll('.tech-badge input')[value].click();
+  document.querySelectorAll('.shaper-preview-container .tech-badge input')[value].click();
 }
 const drawn = await new Promise((resolve) => {
   const poll = () => {
@@ -105,7 +105,7 @@ def run_font(ufo, text, runs):
         typed, toggled = [], []
         for i in range(runs):
             typed.append(app.js_async(REDRAW, "type", text if i % 2 else text[::-1]))
-            if app.js("return document.querySelectorAll('.tech-badge input').length;"):
+            if app.js("return document.querySelectorAll('.shaper-preview-container .tech-badge input').length;"):
                 toggled.append(app.js_async(REDRAW, "toggle", 0))
         load = os.getloadavg()[0]
     return {"size": size, "cards": marks["cards"], "compile_wall": compile_wall, "grid_built": grid_built,

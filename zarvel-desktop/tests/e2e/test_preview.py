@@ -28,7 +28,7 @@ return columns;
 """
 
 BADGES = """
-return Array.from(document.querySelectorAll('.tech-badge')).map((badge) =>
+return Array.from(document.querySelectorAll('.shaper-preview-container .tech-badge')).map((badge) =>
   [badge.querySelector('.font-mono').textContent, badge.querySelector('input').checked]);
 """
 
@@ -48,7 +48,7 @@ class Preview(unittest.TestCase):
         shutil.rmtree(self.work, ignore_errors=True)
 
     def status(self, app):
-        return app.js("return document.querySelector('.status-text').textContent;")
+        return app.js("return document.querySelector('.shaper-preview-container .status-text').textContent;")
 
     def ink(self, app):
         return app.js(INK_COLUMNS)
@@ -58,7 +58,7 @@ class Preview(unittest.TestCase):
         return wait_until(lambda: (lambda now: now != before and now)(self.ink(app)), timeout=30, what=what)
 
     def click_badge(self, app, tag):
-        app.js("""Array.from(document.querySelectorAll('.tech-badge'))
+        app.js("""Array.from(document.querySelectorAll('.shaper-preview-container .tech-badge'))
                     .find((b) => b.querySelector('.font-mono').textContent === arguments[0])
                     .querySelector('input').click();""", tag)
 
