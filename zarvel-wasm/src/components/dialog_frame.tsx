@@ -42,8 +42,13 @@ export function DialogFrame(props: DialogFrameProps): JSX.Element {
     event.preventDefault();
     props.on_dismiss();
   };
+  // Closed by the browser itself (a cancel it does not let the page refuse): the flag and fields
+  // must follow, or the toolbar could never open the dialog again.
+  const on_close = () => {
+    if (props.show()) props.on_dismiss();
+  };
   return (
-    <dialog ref={dialog} class="modal-content p-0 overflow-hidden" onCancel={on_cancel}>
+    <dialog ref={dialog} class="modal-content p-0 overflow-hidden" onCancel={on_cancel} onClose={on_close}>
       <div class="pane-header">
         <span class="pane-title text-base">{props.title}</span>
         <button class="icon-btn" title="Close" onClick={() => props.on_dismiss()}>

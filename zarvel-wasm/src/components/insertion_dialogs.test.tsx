@@ -190,6 +190,7 @@ describe.each(DIALOGS)("$name", (c) => {
     ["Close", (m: Mounted) => button(m, "").click(), false],
     ["Cancel", (m: Mounted) => button(m, "Cancel").click(), false],
     ["Escape", (m: Mounted) => m.dialog.dispatchEvent(new Event("cancel", { cancelable: true })), true],
+    ["the browser's own close", (m: Mounted) => m.dialog.dispatchEvent(new Event("close")), false],
   ])("closes by %s without adding and opens again empty", (_way, dismiss, is_cancel_event) => {
     const m = mount(c.Modal, c.text);
     m.set_show(true);
