@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "shell_impl.hpp"
+#include "zarvel/shell/gzip.hpp"
+#include "zarvel/shell/local_origin.hpp"
 
 namespace zarvel::shell {
 namespace {
@@ -33,9 +35,15 @@ std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  // Replies may come from any thread; they are sent on the main thread, in order.
-  Responder respond = [pending](bool ok, std::string json) {
-    post_to_main([pending, text = envelope(ok, json)] {
+  // Replies may come from any thread; they are sent on the main thread, in order. A big one is
+  // gzipped here and parked for the page to fetch: crossing into the page costs per byte, far
+  // more than compressing.
+  Responder respond = [pending, impl](bool ok, std::string json) {
+    std::string text = envelope(ok, json);
+    const bool big = text.size() > kParkAbove;
+    if (big) text = gzip_fast(text);
+    post_to_main([pending, impl, big, text = std::move(text)]() mutable {
+      if (big) text = "{\"parked\":\"" + impl->park(std::move(text)) + "\"}";
       JSCValue* answer = jsc_value_new_string(pending->context, text.c_str());
       webkit_script_message_reply_return_value(pending->reply, answer);
       g_object_unref(answer);
@@ -113,16 +121,14 @@ void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
   g_signal_connect(manager, "script-message-with-reply-received::zarvel", G_CALLBACK(on_message), this);
 }
 
-bool Shell::Impl::page_is_local() const {
-  if (web_view == nullptr) return false;
+std::optional<std::string> Shell::Impl::shown_origin() const {
+  if (web_view == nullptr) return std::nullopt;
   const char* uri = webkit_web_view_get_uri(web_view);
-  if (uri == nullptr) return false;
-  const std::string_view u(uri);
-  for (const auto& origin : settings.local_origins) {
-    if (u.size() > origin.size() && u.starts_with(origin) && u[origin.size()] == '/') return true;
-  }
-  return false;
+  if (uri == nullptr) return std::nullopt;
+  return local_origin_of(uri, settings.local_origins);
 }
+
+bool Shell::Impl::page_is_local() const { return shown_origin().has_value(); }
 
 void Shell::Impl::handle_message(const std::string& text, Responder respond) {
   nlohmann::json request = nlohmann::json::parse(text, nullptr, false);
@@ -155,7 +161,12 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond) {
     return;
   }
   if (command.starts_with("plugin:")) {
-    if (!handle_shell_command(command, args, respond)) respond(false, json_text("Command " + command + " not found"));
+    // The page hands its own emitted events to its listeners after they are admitted here, so
+    // their payloads never cross the bridge twice.
+    const bool page_delivers = request.value("delivered_by_page", false);
+    if (!handle_shell_command(command, args, page_delivers, respond)) {
+      respond(false, json_text("Command " + command + " not found"));
+    }
     return;
   }
   if (!command_handler || !command_handler(Invocation{command, std::move(payload), respond})) {
@@ -163,7 +174,8 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond) {
   }
 }
 
-bool Shell::Impl::handle_shell_command(const std::string& command, const nlohmann::json& args, const Responder& respond) {
+bool Shell::Impl::handle_shell_command(const std::string& command, const nlohmann::json& args,
+                                       bool page_delivers, const Responder& respond) {
   if (command == "plugin:event|listen" || command == "plugin:event|unlisten") {
     // Listeners live in the page; the call only has to pass the grants.
     respond(true, "null");
@@ -177,7 +189,9 @@ bool Shell::Impl::handle_shell_command(const std::string& command, const nlohman
     }
     const std::string target = string_arg(args, "target");
     if (target.empty() || target == settings.window.label) {
-      deliver_event(event, json_text(args.contains("payload") ? args["payload"] : nlohmann::json(nullptr)));
+      if (!page_delivers) {
+        deliver_event(event, json_text(args.contains("payload") ? args["payload"] : nlohmann::json(nullptr)));
+      }
     }
     respond(true, "null");
     return true;
@@ -226,12 +240,63 @@ bool Shell::Impl::handle_shell_command(const std::string& command, const nlohman
   return true;
 }
 
+namespace {
+
+// Runs in the page. The origin is checked again there, by the document that is really shown:
+// the view's address may already name the next page, and a page of another origin could define
+// its own __ZARVEL__ to catch events. A small payload travels as a string and is parsed in one
+// go; a big one is parked and fetched by the page.
+constexpr std::string_view kDeliverScript =
+    "if (location.protocol + '//' + location.host !== origin) return false;"
+    "const bridge = window.__ZARVEL__;"
+    "if (!bridge) return false;"
+    "if (parked) bridge.__deliverParked(event, parked); else bridge.__deliver(event, JSON.parse(payload));"
+    "return true;";
+
+void on_delivered(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (error != nullptr) {
+    std::fprintf(stderr, "❌ An event could not be delivered to the page: %s\n", error->message);
+    g_error_free(error);
+  }
+  if (value != nullptr) g_object_unref(value);
+}
+
+}  // namespace
+
 void Shell::Impl::deliver_event(const std::string& event, const std::string& json_payload) {
+  if (json_payload.size() > kParkAbove) {
+    deliver_gzipped_event(event, gzip_fast(json_payload));
+  } else {
+    send_event(event, json_payload, {});
+  }
+}
+
+void Shell::Impl::deliver_gzipped_event(const std::string& event, std::string gzipped_payload) {
+  if (!shown_origin()) return;
+  send_event(event, "null", park(std::move(gzipped_payload)));
+}
+
+void Shell::Impl::send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key) {
   if (web_view == nullptr) return;
-  const std::string script =
-      "window.__ZARVEL__ && window.__ZARVEL__.__deliver(" + json_text(event) + "," + json_payload + ");";
-  webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  // Events carry the project's text and paths: only the program's own page gets them.
+  const auto origin = shown_origin();
+  if (!origin) return;
+  if (!g_utf8_validate(event.data(), static_cast<gssize>(event.size()), nullptr) ||
+      !g_utf8_validate(json_payload.data(), static_cast<gssize>(json_payload.size()), nullptr)) {
+    std::fprintf(stderr, "❌ The event %s was not sent: it is not valid UTF-8\n", json_text(event).c_str());
+    return;
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "origin", g_variant_new_string(origin->c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "parked", g_variant_new_string(parked_key.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_payload.c_str()));
+  webkit_web_view_call_async_javascript_function(web_view, kDeliverScript.data(), static_cast<gssize>(kDeliverScript.size()),
+                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, on_delivered,
+                                                 nullptr);
 }
 
 }  // namespace zarvel::shell

@@ -1,4 +1,4 @@
-// Serves app://localhost/<path> from the asset table.
+// Serves app://localhost/<path> from the asset table, and the bridge's parked payloads.
 #include <libsoup/soup.h>
 
 #include <cstdio>
@@ -8,7 +8,10 @@
 namespace zarvel::shell {
 namespace {
 
-void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type) {
+constexpr std::string_view kParkedPath = "/__zarvel_bridge/";
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type,
+             const std::string& allow_origin = {}) {
   const auto size = static_cast<gint64>(body.size());
   auto* owned = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
@@ -24,6 +27,7 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
+  if (!allow_origin.empty()) soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -33,6 +37,10 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
 
 void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  if (raw_path != nullptr && std::string_view(raw_path).starts_with(kParkedPath)) {
+    serve_parked(request, std::string(std::string_view(raw_path).substr(kParkedPath.size())));
+    return;
+  }
   const std::string key = asset_key_for_path(raw_path != nullptr ? raw_path : "/");
   std::optional<std::string> body;
   if (settings.assets != nullptr) body = settings.assets->get(key);
@@ -43,6 +51,29 @@ void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
   }
   const auto type = content_type_for(key, *body);
   respond(request, 200, "OK", std::move(*body), type);
+}
+
+std::string Shell::Impl::park(std::string text) {
+  gchar* random = g_uuid_string_random();
+  std::string key = random;
+  g_free(random);
+  parked.emplace(key, std::move(text));
+  return key;
+}
+
+// Each payload is handed out once, and only to the program's own page; the development page is
+// of another origin than app://localhost and gets it through CORS.
+void Shell::Impl::serve_parked(WebKitURISchemeRequest* request, const std::string& key) {
+  auto found = parked.find(key);
+  const auto origin = shown_origin();
+  if (found == parked.end() || !origin || webkit_uri_scheme_request_get_web_view(request) != web_view ||
+      g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "GET") != 0) {
+    respond(request, 404, "Not Found", "not found", "text/plain");
+    return;
+  }
+  std::string body = std::move(found->second);
+  parked.erase(found);
+  respond(request, 200, "OK", std::move(body), "application/gzip", *origin);
 }
 
 }  // namespace zarvel::shell

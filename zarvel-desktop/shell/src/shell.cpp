@@ -2,6 +2,8 @@
 #include <cstdlib>
 
 #include "shell_impl.hpp"
+#include "zarvel/shell/gzip.hpp"
+#include "zarvel/shell/local_origin.hpp"
 
 namespace zarvel::shell {
 
@@ -56,10 +58,11 @@ bool is_external_link(const char* uri) {
   return u.starts_with("http://") || u.starts_with("https://") || u.starts_with("mailto:") || u.starts_with("tel:");
 }
 
-// Links meant for a new window, or clicked with Ctrl or Shift, open in the system browser.
+// The view shows the program's own pages and nothing else: a page of another origin would get
+// the project's events. Links meant for a new window, or clicked with Ctrl or Shift, open in the
+// system browser when the opener is on; every other way out is refused.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
-  if (!impl->has_plugin("opener")) return FALSE;
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     return FALSE;
   }
@@ -69,8 +72,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
   const bool wants_outside = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
                              (link && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0);
-  if (!wants_outside || !is_external_link(uri)) return FALSE;
-  impl->pool.spawn([uri = std::string(uri)] { g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr); });
+  if (impl->has_plugin("opener") && wants_outside && is_external_link(uri)) {
+    impl->pool.spawn([uri = std::string(uri)] { g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr); });
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+      local_origin_of(uri, impl->settings.local_origins)) {
+    return FALSE;
+  }
+  const std::string shown = uri == nullptr ? "(no address)" : std::string(uri).substr(0, 200);
+  std::fprintf(stderr, "❌ Navigation refused: %s is not the application's page\n", shown.c_str());
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -90,6 +102,11 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
                               webkit_script_dialog_unref(dialog);
                             });
   return TRUE;
+}
+
+// What was parked for the previous document is never fetched now.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell::Impl*>(data)->parked.clear();
 }
 
 void on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
@@ -183,6 +200,7 @@ int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
   }
   g_signal_connect(s.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.web_view, "load-failed", G_CALLBACK(on_load_failed), &s);
+  g_signal_connect(s.web_view, "load-changed", G_CALLBACK(on_load_changed), &s);
   g_signal_connect(s.web_view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -232,6 +250,13 @@ const std::string& Shell::window_label() const { return impl_->settings.window.l
 bool Shell::emit(std::string_view event, std::string_view json_payload) {
   if (!impl_->window_alive) return false;
   if (!nlohmann::json::accept(json_payload)) return false;
+  if (json_payload.size() > kParkAbove) {
+    // Compressed on the caller's thread, so the main loop only hands it over.
+    post_to_main([impl = impl_.get(), event = std::string(event), gzipped = gzip_fast(json_payload)]() mutable {
+      impl->deliver_gzipped_event(event, std::move(gzipped));
+    });
+    return true;
+  }
   post_to_main([impl = impl_.get(), event = std::string(event), payload = std::string(json_payload)] {
     impl->deliver_event(event, payload);
   });

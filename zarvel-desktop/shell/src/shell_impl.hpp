@@ -17,11 +17,18 @@ namespace zarvel::shell {
 // Runs `fn` on the main loop (always queued, also when called from the main thread).
 void post_to_main(std::function<void()> fn);
 
+// Answers and event payloads longer than this travel gzipped through the scheme (see park()).
+constexpr std::size_t kParkAbove = 64 * 1024;
+
 struct Shell::Impl {
   explicit Impl(ShellSettings s) : settings(std::move(s)) {}
 
   ShellSettings settings;
   std::string channel_token;  // secret shared with the injected bridge script
+  // Big answers and event payloads wait here gzipped, by a one-time random key, until the page
+  // fetches them from the bridge's own path; a new document drops what its predecessor left.
+  std::map<std::string, std::string> parked;
+  std::string park(std::string gzipped);
   std::vector<std::string> plugins;  // in registration order
   bool has_plugin(std::string_view name) const;
   CommandHandler command_handler;
@@ -50,13 +57,18 @@ struct Shell::Impl {
 
   // bridge.cpp
   void install_bridge(WebKitUserContentManager* manager);
+  std::optional<std::string> shown_origin() const;  // the shown page's origin when it is one of ours
   bool page_is_local() const;
   void handle_message(const std::string& text, Responder respond);
-  bool handle_shell_command(const std::string& command, const nlohmann::json& args, const Responder& respond);
+  bool handle_shell_command(const std::string& command, const nlohmann::json& args,
+                            bool page_delivers, const Responder& respond);
   void deliver_event(const std::string& event, const std::string& json_payload);
+  void deliver_gzipped_event(const std::string& event, std::string gzipped_payload);
+  void send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key);
 
   // scheme.cpp
   void serve_asset(WebKitURISchemeRequest* request);
+  void serve_parked(WebKitURISchemeRequest* request, const std::string& key);
 
   // dialogs.cpp (main thread; `done` receives the answer)
   void show_choose_dialog(GtkFileChooserAction action, const std::string& title, const std::optional<FileFilterSpec>& filter,
