@@ -59,12 +59,13 @@ def main():
     parser.add_argument("--window", required=True)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--shapes", default="highlight,font,text")
+    parser.add_argument("--sizes", default=",".join(str(mb) for mb in SIZES_MB), help="JSON sizes in MB")
     args = parser.parse_args()
     print(f"load average: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}; "
           f"cores allowed: {len(os.sched_getaffinity(0))}")
     print(f"{'shape':<10}{'MB':>6}{'items':>10}   answer first/median   native event first/median   page emit first/median")
     for shape in args.shapes.split(","):
-        for mb in SIZES_MB:
+        for mb in map(float, args.sizes.split(",")):
             with App(binary=args.window) as app:
                 # A 10 MB payload took longer than WebDriver's default 30 s for all runs.
                 app.driver.request("POST", f"/session/{app.driver.session}/timeouts", {"script": 900_000})
