@@ -13,12 +13,14 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "zarvel/core/huge_pages.hpp"
 #include "zarvel/fea/fea_parser.hpp"
 #include "zarvel/fea/parse_fea.hpp"
 
@@ -32,6 +34,8 @@ bool read_file(const char* path, std::string& out) {
   bool ok = fstat(fd, &info) == 0;
   std::size_t done = 0;
   if (ok) {
+    out.reserve(static_cast<std::size_t>(info.st_size));
+    zarvel::core::advise_huge_pages(out.data(), out.capacity());  // a few faults, not thousands
     out.resize(static_cast<std::size_t>(info.st_size));
     while (done < out.size()) {
       const ssize_t got = read(fd, out.data() + done, out.size() - done);

@@ -5,12 +5,12 @@
 # five, and a one-pass token scan of the same text as the floor.
 #   compare_fealib.sh [BENCH_PARSE] [WORKDIR]
 # Generates files of about 0.1, 1, 10 and 50 MB unless they exist. feaLib runs on files up to
-# FEALIB_MAX_MB (default 50) megabytes; the largest takes it some minutes.
+# FEALIB_MAX_MB (default 60) megabytes; the largest takes it some minutes.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bench="${1:-$here/../../build/bench/parse/bench_parse}"
 work="${2:-${TMPDIR:-/tmp}/zarvel-parse-bench}"
-max_mb="${FEALIB_MAX_MB:-50}"
+max_mb="${FEALIB_MAX_MB:-60}"
 mkdir -p "$work"
 [ -x "$bench" ] || { echo "bench_parse not found at $bench (build the bench_parse target)"; exit 2; }
 
@@ -29,7 +29,7 @@ whole() {
   out="$(/usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1)"
   awk '{printf "%.3f %.3f %.1f", $1, $2 + $3, $4 / 1024}' <<< "$out"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (a > 0 && b > 0) printf "%.1fx", a / b; else print "-" }'; }
 
 echo "load before: $(uptime)"
 printf '%-20s %7s | %-22s %-22s | %-22s %-22s | %8s %8s\n' file MB "zarvel s/cpu/MB" "zarvel 2 cores" \

@@ -102,6 +102,9 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
 // text with a syntax error anywhere writes none.
 class DocumentBuilder final : public TopLevelSink {
  public:
+  // Feature code holds about one substitution per 50 bytes; a denser file only grows the list.
+  explicit DocumentBuilder(std::string_view text) { trace_.expect(text.size() / 32); }
+
   void statement(const RuleMatch& match) override {
     if (error_) return;
     auto added = add_statement(fea_, match, trace_);
@@ -128,7 +131,7 @@ class DocumentBuilder final : public TopLevelSink {
 Result<FeaFile, CoreError> parse_fea(std::string_view text) {
   // Match offsets are 32-bit.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
-  DocumentBuilder builder;
+  DocumentBuilder builder(text);
   if (stream_file(text, builder)) return builder.finish();
   builder.abandon();
   auto error = check_file(text);

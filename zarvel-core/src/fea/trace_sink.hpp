@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zarvel/core/huge_pages.hpp"
 #include "zarvel/fea/rule.hpp"
 
 namespace zarvel::fea {
@@ -40,6 +41,12 @@ class TraceSink {
   }
 
   void discard() { kept_.clear(); }
+
+  // Room for `lines` deferred lines at once, so that a long file's lines are never moved.
+  void expect(std::size_t lines) {
+    kept_.reserve(lines);
+    core::advise_huge_pages(kept_.data(), kept_.capacity() * sizeof(Kept));
+  }
 
  private:
   struct Kept {
