@@ -50,6 +50,9 @@ describe("CompiledGlyphViewer", () => {
     const { root, set_compiled_font, cards } = mount();
     set_compiled_font(test_font("tiny.ttf"));
     const before = cards();
+    // the grid's readers hear of a new list only when the memo changes
+    const notified = () => performance.getEntriesByName("glyph-grid-built").length;
+    const notices = notified();
     const changes = vi.fn();
     const observer = new MutationObserver(changes);
     observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
@@ -60,8 +63,11 @@ describe("CompiledGlyphViewer", () => {
     redated[head + 28 + 7] ^= 1;
     set_compiled_font(redated);
     await Promise.resolve();
+    const pending = observer.takeRecords();
     observer.disconnect();
+    expect(pending).toEqual([]);
     expect(changes).not.toHaveBeenCalled();
+    expect(notified()).toBe(notices);
     expect(cards()).toEqual(before);
     expect(cards().every((card, i) => card === before[i])).toBe(true);
   });

@@ -115,7 +115,8 @@ describe("ShaperPreview", () => {
     deliver('Compilation Error: "Parse error: line 3"');
     expect(status()).toBe('❌ Compilation Error: "Parse error: line 3"');
     type_text("AV");
-    await Promise.resolve();
+    // let every queued task run: none may draw without a font
+    await new Promise((resolve) => setTimeout(resolve));
     expect(canvas.calls).toEqual(before);
     expect(badge_state()).toEqual([["ligaGSUB", true], ["kernGPOS", true]]);
   });
