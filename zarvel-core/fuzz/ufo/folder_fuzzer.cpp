@@ -96,7 +96,7 @@ void plant(const fs::path& ufo, Bytes& bytes) {
       // Only where the loader reads: a carried-over file would really be copied.
       const auto read_path = ufo / kPaths[bytes.next() % 15];
       write(read_path, "");
-      fs::resize_file(read_path, (std::uintmax_t{1} << 30) + (std::uintmax_t{bytes.next()} << 32), ec);
+      fs::resize_file(read_path, (std::uintmax_t{1} << 30) + 1 + (std::uintmax_t{bytes.next()} << 32), ec);
       break;
     }
     case 4: fs::remove_all(path, ec); break;

@@ -29,7 +29,7 @@ bool is_writer_file(std::string_view name) {
 }
 
 std::optional<PlistValue> read_plist_file(const fs::path& path) {
-  const auto bytes = read_file(path);
+  const auto bytes = read_file(path, kMaxXmlBytes);
   return bytes ? parse_plist(*bytes) : std::nullopt;
 }
 

@@ -50,7 +50,10 @@ bool flush_tree(const fs::path& folder) {
   }
   if (ec) return false;
   std::vector<char> flushed(entries.size(), 0);
-  parallel_for(entries.size(), [&](std::size_t i) { flushed[i] = flush_one(entries[i].first, entries[i].second); });
+  constexpr std::size_t kFlushesInFlight = 32;
+  parallel_for(
+      entries.size(), [&](std::size_t i) { flushed[i] = flush_one(entries[i].first, entries[i].second); },
+      kFlushesInFlight);
   for (const char ok : flushed) {
     if (!ok) return false;
   }

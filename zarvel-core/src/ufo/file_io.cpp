@@ -24,7 +24,7 @@ struct Closer {
 using File = std::unique_ptr<std::FILE, Closer>;
 }  // namespace
 
-Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
+Result<std::string, ReadProblem> read_file(const std::filesystem::path& path, std::uintmax_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   if (ec || !std::filesystem::exists(status)) return Err(ReadProblem::Missing);
@@ -33,7 +33,7 @@ Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(status)) return Err(ReadProblem::NotRegular);
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return Err(ReadProblem::Failed);
-  if (size > kMaxReadBytes) return Err(ReadProblem::TooLarge);
+  if (size > limit) return Err(ReadProblem::TooLarge);
   const File file(_wfopen(path.c_str(), L"rb"));
   if (!file) return Err(ReadProblem::Failed);
   std::string bytes;
@@ -74,7 +74,7 @@ class Descriptor {
 };
 }  // namespace
 
-Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
+Result<std::string, ReadProblem> read_file(const std::filesystem::path& path, std::uintmax_t limit) {
   // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
@@ -86,7 +86,7 @@ Result<std::string, ReadProblem> read_file(const std::filesystem::path& path) {
   if (::fstat(fd.get(), &info) != 0) return Err(ReadProblem::Failed);
   if (S_ISDIR(info.st_mode)) return Err(ReadProblem::Folder);
   if (!S_ISREG(info.st_mode)) return Err(ReadProblem::NotRegular);
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxReadBytes) return Err(ReadProblem::TooLarge);
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return Err(ReadProblem::TooLarge);
   std::string bytes;
   try {
     bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -118,12 +118,15 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
 
 #endif
 
-std::optional<std::string> read_problem_message(ReadProblem problem, std::string_view shown) {
+std::optional<std::string> read_problem_message(ReadProblem problem, std::string_view shown, std::uintmax_t limit) {
   const std::string quoted = "'" + std::string(shown) + "'";
   switch (problem) {
     case ReadProblem::Link: return quoted + " is a symbolic link; links inside a UFO are not followed";
     case ReadProblem::NotRegular: return quoted + " is not a regular file";
-    case ReadProblem::TooLarge: return quoted + " is larger than the 1 GiB a UFO file may hold";
+    case ReadProblem::TooLarge: {
+      const bool gib = limit % (std::uintmax_t{1} << 30) == 0;
+      return quoted + " is too large to read (over " + std::to_string(limit >> (gib ? 30 : 20)) + (gib ? " GiB)" : " MiB)");
+    }
     case ReadProblem::OutOfMemory: return "not enough memory to read " + quoted;
     case ReadProblem::Missing:
     case ReadProblem::Folder:

@@ -81,9 +81,17 @@ bool read_point(const pugi::xml_node& node, bool identifiers, Point& point) {
   return true;
 }
 
+// Element children, for reserving room before reading them.
+std::size_t count_children(const pugi::xml_node& node) {
+  std::size_t count = 0;
+  for (auto child = node.first_child(); child; child = child.next_sibling()) count += child.type() == pugi::node_element;
+  return count;
+}
+
 bool read_contour(const pugi::xml_node& node, bool format2, Glyph& glyph) {
   Contour contour;
   if (format2) contour.identifier = text_attribute(node, "identifier");
+  contour.points.reserve(count_children(node));
   for (const auto& child : node.children()) {
     if (is_blank_data(child)) continue;
     if (child.type() != pugi::node_element || !is(child, "point")) return false;
@@ -119,6 +127,7 @@ bool read_component(const pugi::xml_node& node, bool format2, Glyph& glyph) {
 }
 
 bool read_outline(const pugi::xml_node& node, bool format2, Glyph& glyph) {
+  glyph.outline.reserve(glyph.outline.size() + count_children(node));
   for (const auto& child : node.children()) {
     if (is_blank_data(child)) continue;
     if (child.type() != pugi::node_element) return false;

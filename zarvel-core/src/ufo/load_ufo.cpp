@@ -1,6 +1,9 @@
 #include "zarvel/ufo/load_ufo.hpp"
 
+#include <exception>
+#include <optional>
 #include <set>
+#include <thread>
 #include <system_error>
 
 #include "file_io.hpp"
@@ -35,10 +38,11 @@ bool path_exists(const fs::path& path) {
 // The bytes of the file `relative` below `root`; nothing when it is missing or unreadable,
 // where the caller's own message applies. Links, non-regular and oversized files get a
 // message of their own.
-Loaded<std::optional<std::string>> read_member(const fs::path& root, const fs::path& relative) {
-  auto bytes = read_file(root / relative);
+Loaded<std::optional<std::string>> read_member(const fs::path& root, const fs::path& relative,
+                                               std::uintmax_t limit = detail::kMaxXmlBytes) {
+  auto bytes = read_file(root / relative, limit);
   if (bytes) return std::optional<std::string>(std::move(bytes).value());
-  if (auto message = detail::read_problem_message(bytes.error(), relative.generic_string())) {
+  if (auto message = detail::read_problem_message(bytes.error(), relative.generic_string(), limit)) {
     return fail(std::move(*message));
   }
   return std::optional<std::string>();
@@ -136,7 +140,7 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   std::vector<std::optional<Glyph>> glyphs(listed.size());
   std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
   detail::parallel_for(listed.size(), [&](std::size_t i) {
-    auto bytes = read_file(layer_folder / listed[i]->value.text);
+    auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes);
     if (bytes) {
       glyphs[i] = detail::read_glif(*bytes);
     } else {
@@ -146,7 +150,9 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (glyphs[i]) continue;
     const auto shown = (fs::path(directory) / listed[i]->value.text).generic_string();
-    if (auto message = detail::read_problem_message(problems[i], shown)) return fail(std::move(*message));
+    if (auto message = detail::read_problem_message(problems[i], shown, detail::kMaxXmlBytes)) {
+      return fail(std::move(*message));
+    }
     return layer_error();
   }
   for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -238,7 +244,7 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
         pending.push_back(relative);
         continue;
       }
-      auto bytes = read_member(folder, relative);
+      auto bytes = read_member(folder, relative, detail::kMaxFileBytes);
       if (!bytes) return Err{std::move(bytes).error()};
       if (!*bytes) return fail(error);
       const auto key = relative.lexically_relative(name).generic_u8string();
@@ -249,16 +255,9 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
   return out;
 }
 
-Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
-  std::error_code ec;
-  const auto status = fs::status(folder, ec);
-  if (ec || !fs::exists(status)) return fail("cannot access UFO package");
-  if (!fs::is_directory(status)) return fail("only UFO (directory) packages are supported");
-  auto format_version = read_format_version(folder);
-  if (!format_version) return Err{std::move(format_version).error()};
-  const int version = *format_version;
-
-  Font font;
+// fontinfo.plist, lib.plist, groups.plist and kerning.plist into `font`, brought up to the
+// current format.
+Loaded<std::monostate> read_font_wide_files(const fs::path& folder, int version, Font& font) {
   auto info = read_dict_file(folder, "fontinfo.plist", "failed to load font info data");
   if (!info) return Err{std::move(info).error()};
   font.font_info = std::move(*info);
@@ -286,9 +285,51 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   auto kerning = read_kerning(folder);
   if (!kerning) return Err{std::move(kerning).error()};
   font.kerning = std::move(*kerning);
+  return std::monostate{};
+}
 
-  auto layers = read_layers(folder, version, font.default_layer);
+Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
+  std::error_code ec;
+  const auto status = fs::status(folder, ec);
+  if (ec || !fs::exists(status)) return fail("cannot access UFO package");
+  if (!fs::is_directory(status)) return fail("only UFO (directory) packages are supported");
+  auto format_version = read_format_version(folder);
+  if (!format_version) return Err{std::move(format_version).error()};
+  const int version = *format_version;
+
+  // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
+  // among them is reported first, as if they had been read first.
+  Font font;
+  std::exception_ptr font_part_exception;
+  auto read_font_part = [&]() noexcept -> Loaded<std::monostate> {
+    try {
+      return read_font_wide_files(folder, version, font);
+    } catch (...) {
+      font_part_exception = std::current_exception();
+      return std::monostate{};
+    }
+  };
+  std::optional<Loaded<std::monostate>> font_part;
+  std::thread font_part_thread;
+  try {
+    font_part_thread = std::thread([&] { font_part.emplace(read_font_part()); });
+  } catch (const std::system_error&) {
+    font_part.emplace(read_font_part());
+  }
+  std::size_t default_layer = 0;
+  auto layers = [&]() -> Loaded<std::vector<Layer>> {
+    try {
+      return read_layers(folder, version, default_layer);
+    } catch (...) {
+      if (font_part_thread.joinable()) font_part_thread.join();
+      throw;
+    }
+  }();
+  if (font_part_thread.joinable()) font_part_thread.join();
+  if (font_part_exception) std::rethrow_exception(font_part_exception);
+  if (!*font_part) return Err{std::move(*font_part).error()};
   if (!layers) return Err{std::move(layers).error()};
+  font.default_layer = default_layer;
   font.layers = std::move(*layers);
 
   if (version < 3) {
@@ -298,7 +339,7 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   }
 
   if (options.read_features && path_exists(folder / "features.fea")) {
-    auto features = read_member(folder, "features.fea");
+    auto features = read_member(folder, "features.fea", detail::kMaxFileBytes);
     if (!features) return Err{std::move(features).error()};
     if (!*features || !detail::is_valid_utf8(**features)) return fail("failed to read features.fea file");
     font.features = std::move(**features);

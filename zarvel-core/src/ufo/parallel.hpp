@@ -9,16 +9,33 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace zarvel::ufo::detail {
 
+// Cores this process may run on: hardware_concurrency counts the machine's, even when the
+// process is confined to fewer (taskset, a container's CPU set), and threads beyond them
+// only contend.
+inline std::size_t usable_cores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Calls fn(i) for every i below `count`, from several threads when the work is large enough
-// to repay them. An exception thrown by fn (out of memory, say) stops the remaining work
+// to repay them: one per usable core, or up to `waiting_threads` for work that mostly waits
+// on the disk (flushing), where more requests in flight let it serve them together. An exception thrown by fn (out of memory, say) stops the remaining work
 // and is thrown again in the calling thread once every worker has ended.
 template <class F>
-void parallel_for(std::size_t count, F&& fn) {
+void parallel_for(std::size_t count, F&& fn, std::size_t waiting_threads = 0) {
   constexpr std::size_t kItemsPerThread = 64;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min(cores, count / kItemsPerThread);
+  const std::size_t cores = std::max(usable_cores(), waiting_threads);
+  const std::size_t threads = std::min(cores, count / (waiting_threads > 0 ? 1 : kItemsPerThread));
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) fn(i);
     return;

@@ -1,5 +1,6 @@
 #include "zarvel/ufo/plist.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -111,6 +112,8 @@ namespace detail {
 
 namespace {
 
+constexpr std::size_t kIndexedDictSize = 16;
+
 // A number that fits, or one beyond the machine's range ("1e400", 30 digits): then its
 // nearest value for arithmetic and its own text for writing back.
 template <class Fits, class Beyond, class Make>
@@ -143,11 +146,24 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
       }
       auto item = read_plist_element(child, depth + 1);
       if (!item) return std::nullopt;
-      const auto [at, fresh] = positions.try_emplace(*key, value.entries.size());
+      // Small dictionaries (most of a kerning table's rows) look keys up in place; only large
+      // ones pay for an index.
+      std::size_t at = value.entries.size();
+      if (value.entries.size() < kIndexedDictSize) {
+        at = static_cast<std::size_t>(
+            std::find_if(value.entries.begin(), value.entries.end(), [&](const PlistEntry& e) { return e.key == *key; }) -
+            value.entries.begin());
+      } else {
+        if (positions.empty()) {
+          for (std::size_t i = 0; i < value.entries.size(); ++i) positions.emplace(value.entries[i].key, i);
+        }
+        at = positions.try_emplace(*key, value.entries.size()).first->second;
+      }
+      const bool fresh = at == value.entries.size();
       if (fresh) {
         value.entries.push_back({std::move(*key), std::move(*item)});
       } else {
-        value.entries[at->second].value = std::move(*item);  // a repeated key: the last one wins
+        value.entries[at].value = std::move(*item);  // a repeated key: the last one wins
       }
       key.reset();
     }

@@ -142,28 +142,6 @@ fs::path create_work_folder(const fs::path& target, std::error_code& ec) {
   }
 }
 
-void sweep_stale_work_folders(const fs::path& target) {
-  const auto key = font_key(target);
-  const auto font_name = target.filename().string();
-  const auto own = process_id();
-  std::error_code ec;
-  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = it->path().filename().string();
-    const auto owner = owner_of(name, key, font_name);
-    if (!owner) continue;
-    if (*owner == own) {
-      const std::lock_guard guard(in_use().lock);
-      if (in_use().names.contains(name)) continue;
-    } else if (*owner > 0 && is_running(*owner)) {
-      continue;  // another process is saving this font right now
-    }
-    std::error_code kind_error;
-    if (!fs::is_directory(fs::symlink_status(it->path(), kind_error))) continue;
-    std::error_code remove_error;
-    fs::remove_all(it->path(), remove_error);
-  }
-}
-
 void remove_work_folder(const fs::path& folder) {
   std::error_code ec;
   fs::remove_all(folder, ec);
@@ -190,6 +168,27 @@ void remove_work_folder_later(const fs::path& folder) {
     std::error_code ec;
     fs::remove_all(folder, ec);
     forget(name, true);
+  }
+}
+
+void sweep_stale_work_folders(const fs::path& target) {
+  const auto key = font_key(target);
+  const auto font_name = target.filename().string();
+  const auto own = process_id();
+  std::error_code ec;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    const auto owner = owner_of(name, key, font_name);
+    if (!owner) continue;
+    if (*owner == own) {
+      const std::lock_guard guard(in_use().lock);
+      if (in_use().names.contains(name)) continue;
+    } else if (*owner > 0 && is_running(*owner)) {
+      continue;  // another process is saving this font right now
+    }
+    std::error_code kind_error;
+    if (!fs::is_directory(fs::symlink_status(it->path(), kind_error))) continue;
+    remove_work_folder_later(it->path());
   }
 }
 

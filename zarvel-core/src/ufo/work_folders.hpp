@@ -16,7 +16,8 @@ std::filesystem::path create_work_folder(const std::filesystem::path& target, st
 std::filesystem::path new_work_folder_name(const std::filesystem::path& target);
 
 // Removes the work folders of `target` left by saves that no longer run (killed, or from an
-// earlier version of the writer, which named them ".<name>.saving-N" / ".<name>.replaced-N").
+// earlier version of the writer, which named them ".<name>.saving-N" / ".<name>.replaced-N"),
+// on threads of their own.
 void sweep_stale_work_folders(const std::filesystem::path& target);
 
 // Removes a work folder on a thread of its own, so the save can answer first.

@@ -71,7 +71,7 @@ TEST(HostileFolderTest, OpeningRefusesLinksPipesAndHugeFilesWithAClearMessage) {
        }, "'data/fifo' is not a regular file"},
       {"sparse 200 GB glyph file", [](const fs::path& ufo, const fs::path&) {
          make_sparse(ufo / "glyphs" / "g0.glif", 200ULL << 30);
-       }, "'glyphs/g0.glif' is larger than the 1 GiB a UFO file may hold"},
+       }, "'glyphs/g0.glif' is too large to read (over 256 MiB)"},
       {"sparse glyph among hundreds read in parallel", [](const fs::path& ufo, const fs::path&) {
          std::string contents = "<dict>";
          for (int i = 0; i < 400; ++i) {
@@ -81,10 +81,13 @@ TEST(HostileFolderTest, OpeningRefusesLinksPipesAndHugeFilesWithAClearMessage) {
          }
          write_text(ufo / "glyphs" / "contents.plist", plist(contents + "</dict>"));
          make_sparse(ufo / "glyphs" / "p321.glif", 200ULL << 30);
-       }, "'glyphs/p321.glif' is larger than the 1 GiB a UFO file may hold"},
+       }, "'glyphs/p321.glif' is too large to read (over 256 MiB)"},
+      {"plist just over its limit", [](const fs::path& ufo, const fs::path&) {
+         make_sparse(ufo / "lib.plist", (256ULL << 20) + 1);
+       }, "'lib.plist' is too large to read (over 256 MiB)"},
       {"sparse data file", [](const fs::path& ufo, const fs::path&) {
          make_sparse(ufo / "data" / "big.bin", 3ULL << 30);
-       }, "'data/big.bin' is larger than the 1 GiB a UFO file may hold"},
+       }, "'data/big.bin' is too large to read (over 1 GiB)"},
   };
   for (const auto& c : cases) {
     TempDir dir;
