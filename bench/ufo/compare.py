@@ -8,7 +8,9 @@ a fresh process, no warm-up runs) and the median of N alternating pairs, on all 
 pinned to two (taskset -c 0,1). Each lists wall time, CPU time (user + system, every thread)
 and the time inside the process. Saves replace an existing folder, as saving an open font
 does; ours is timed to its answer and, separately, until the replaced folder's removal has
-ended too; "no flush" shows what forcing the files to disk costs. Last come the best-of-N
+ended too; "no flush" shows what forcing the files to disk costs; "first save" saves over a
+folder another tool wrote (ufoLib2's), where no unchanged glyph file can be reused and every
+one is written and flushed. Last come the best-of-N
 figures in process (Google Benchmark against ufoLib2's median of 5 warm runs).
 """
 import json
@@ -48,10 +50,19 @@ def load_average():
 def fair_figures(once, ufo, work, pairs):
     ours_target, their_target = work / "ours-saved.ufo", work / "ufoLib2-saved.ufo"
     python = [sys.executable, str(HERE / "ufolib2_once.py")]
+    fresh_target = work / "ours-first-save.ufo"
+
+    def copy_of_the_source():
+        shutil.rmtree(fresh_target, ignore_errors=True)
+        shutil.copytree(ufo, fresh_target)
+
+    # name: (ours, ufoLib2's, preparation before each of our runs)
     cases = {
-        "load": ([str(once), "load", str(ufo)], python + ["load", str(ufo)]),
-        "save": ([str(once), "save", str(ufo), str(ours_target)], python + ["save", str(ufo), str(their_target)]),
-        "save, no flush": ([str(once), "save", str(ufo), str(ours_target), "--no-flush"], None),
+        "load": ([str(once), "load", str(ufo)], python + ["load", str(ufo)], None),
+        "save": ([str(once), "save", str(ufo), str(ours_target)], python + ["save", str(ufo), str(their_target)], None),
+        "save, no flush": ([str(once), "save", str(ufo), str(ours_target), "--no-flush"], None, None),
+        # Over files another tool wrote: no glyph file can be reused, every one is written.
+        "first save": ([str(once), "save", str(ufo), str(fresh_target)], None, copy_of_the_source),
     }
     # The saves replace an existing folder, as saving an open font does.
     whole_process(cases["save"][0])
@@ -61,9 +72,11 @@ def fair_figures(once, ufo, work, pairs):
         print(f"\n{'pinned to 2 cores' if pinned else 'all cores'} ({load_average()} at start)")
         print(f"{'':<16}{'run':<8}{'wall ours':>11}{'ufoLib2':>10}{'x':>7}{'cpu ours':>11}{'ufoLib2':>10}{'x':>7}"
               f"{'in-process ours':>17}{'ufoLib2':>10}{'x':>7}")
-        for name, (ours, theirs) in cases.items():
+        for name, (ours, theirs, prepare) in cases.items():
             runs = []
             for _ in range(pairs):
+                if prepare:
+                    prepare()
                 mine = whole_process(prefix + ours)
                 other = whole_process(prefix + theirs) if theirs else None
                 runs.append((mine, other))
@@ -127,7 +140,7 @@ def main():
     print(f"2,000-glyph UFO ({ufo}); {load_average()}; files already in the page cache")
     fair_figures(once, ufo, work, pairs)
     best_of_n(bench, ufo, work)
-    for leftover in ("ours-saved.ufo", "ufoLib2-saved.ufo", "ufoLib2-best.ufo"):
+    for leftover in ("ours-saved.ufo", "ours-first-save.ufo", "ufoLib2-saved.ufo", "ufoLib2-best.ufo"):
         shutil.rmtree(work / leftover, ignore_errors=True)
     return 0
 

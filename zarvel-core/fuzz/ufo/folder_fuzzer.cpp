@@ -47,9 +47,24 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
+// Whether every existing folder from `root` down to `path`'s parent is a real folder, so
+// planting there never writes through a planted link (to "/", say).
+bool is_inside(const fs::path& root, const fs::path& path) {
+  std::error_code ec;
+  fs::path at = root;
+  for (const auto& part : path.parent_path().lexically_relative(root)) {
+    at /= part;
+    const auto kind = fs::symlink_status(at, ec);
+    if (fs::exists(kind) && !fs::is_directory(kind)) return false;
+  }
+  return true;
+}
+
 void write(const fs::path& path, std::string_view text) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  const auto kind = fs::symlink_status(path, ec);
+  if (fs::exists(kind) && !fs::is_regular_file(kind)) fs::remove_all(path, ec);  // never open a pipe
   std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -81,6 +96,7 @@ void plant(const fs::path& ufo, Bytes& bytes) {
   std::error_code ec;
   const auto op = bytes.next() % 7;
   const auto path = ufo / kPaths[bytes.next() % kPaths.size()];
+  if (!is_inside(ufo, path)) return;
   fs::create_directories(path.parent_path(), ec);
   switch (op) {
     case 0: write(path, bytes.take(bytes.next())); break;
@@ -95,6 +111,7 @@ void plant(const fs::path& ufo, Bytes& bytes) {
     case 3: {
       // Only where the loader reads: a carried-over file would really be copied.
       const auto read_path = ufo / kPaths[bytes.next() % 15];
+      if (!is_inside(ufo, read_path)) break;
       write(read_path, "");
       fs::resize_file(read_path, (std::uintmax_t{1} << 30) + 1 + (std::uintmax_t{bytes.next()} << 32), ec);
       break;
@@ -102,7 +119,8 @@ void plant(const fs::path& ufo, Bytes& bytes) {
     case 4: fs::remove_all(path, ec); break;
     case 5: {
       const char* folders[] = {"", "data", "glyphs", "images", "data/sub"};
-      write(ufo / folders[bytes.next() % 5] / odd_name(bytes), bytes.take(bytes.next() % 16));
+      const auto odd = ufo / folders[bytes.next() % 5] / odd_name(bytes);
+      if (is_inside(ufo, odd)) write(odd, bytes.take(bytes.next() % 16));
       break;
     }
     default: fs::create_directories(path, ec); break;

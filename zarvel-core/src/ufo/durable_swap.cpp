@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,8 +24,15 @@ bool flush_one(const fs::path& path, bool is_folder) {
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return false;
   int result;
+  struct stat info {};
+  // A file with a second name is an unchanged glyph linked from the folder being replaced:
+  // its metadata goes to the disk with the folders' flush (one journal commit for all), so only
+  // data still in memory, if any, is written here.
+  const bool shared = !is_folder && ::fstat(fd, &info) == 0 && info.st_nlink > 1;
   do {
-    result = ::fsync(fd);
+    result = shared ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                      SYNC_FILE_RANGE_WAIT_AFTER)
+                    : ::fsync(fd);
   } while (result != 0 && errno == EINTR);
   // Some file systems cannot flush a folder; their entries are safe by other means.
   const bool flushed = result == 0 || (is_folder && (errno == EINVAL || errno == EBADF));

@@ -7,7 +7,9 @@
 #include <memory>
 #else
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,8 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   return std::fclose(file.release()) == 0 && written;
 }
+
+bool link_if_same(const std::filesystem::path&, const std::filesystem::path&, std::string_view) { return false; }
 
 #else
 
@@ -114,6 +118,28 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
     done += static_cast<std::size_t>(put);
   }
   return ::close(fd.release()) == 0;
+}
+
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes) {
+  Descriptor fd(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  struct stat info {};
+  // A file with other names (a hard-linked backup, say) is never shared further: a tool that
+  // rewrites it in place would change the other copies too.
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+      static_cast<std::size_t>(info.st_size) != bytes.size()) {
+    return false;
+  }
+  // Compared in pieces: a glyph file is small, but nothing here needs it whole.
+  char buffer[16384];
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const auto got = ::read(fd.get(), buffer, std::min(sizeof buffer, bytes.size() - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || std::memcmp(buffer, bytes.data() + done, static_cast<std::size_t>(got)) != 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return ::link(existing.c_str(), path.c_str()) == 0;
 }
 
 #endif

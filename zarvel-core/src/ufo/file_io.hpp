@@ -35,4 +35,11 @@ std::optional<std::string> read_problem_message(ReadProblem problem, std::string
 
 bool write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Gives `path` the bytes by linking it to `existing` when that is a regular file with no other
+// name holding exactly them: nothing is written, and data already on the disk needs no
+// flushing. Only for a folder that replaces the one holding `existing`, which then goes, so
+// no file stays shared. False when the bytes differ or the file system cannot link; the
+// caller then writes.
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace zarvel::ufo::detail

@@ -39,7 +39,10 @@ bool is_real_folder(const fs::path& path) {
 // Fills `staging` with the font and what it carries over; the error is the writer's message.
 std::optional<std::string> fill(const Font& font, const fs::path& staging, const fs::path& target,
                                 const fs::path& carry_from, bool flush) {
-  if (auto failure = detail::write_font(font, staging, target)) return failure;
+  // Unchanged glyph files of the folder being replaced are linked, not written again; files of
+  // another folder never are, or the two fonts would share them.
+  const bool replaces_previous = carry_from == target && is_real_folder(target);
+  if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path())) return failure;
   if (is_real_folder(carry_from) && !detail::carry_over(carry_from, staging)) return std::string(kCreateError);
   std::error_code ec;
   if (is_real_folder(target)) fs::permissions(staging, fs::status(target, ec).permissions(), ec);

@@ -96,7 +96,9 @@ std::string layer_directory(const Layer& layer, bool is_default, std::set<std::s
   return user_name_to_file_name(layer.name, taken, "glyphs.", "");
 }
 
-Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder) {
+// `previous_folder`: the layer's folder in the font's previous folder, or empty.
+Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder,
+                    const fs::path& previous_folder) {
   const std::string error = "failed to write layer '" + layer.name + "' to '" + shown_folder.string() + "'";
   std::error_code ec;
   if (!fs::create_directory(layer_folder, ec) || ec) return error;
@@ -118,6 +120,14 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
     contents.entries.push_back({name, PlistValue::string(std::move(file_name))});
     glyphs.push_back(&glyph);
   }
+  // The file each glyph was read from, where the previous folder may still hold it.
+  std::vector<const std::string*> previous_files(glyphs.size(), nullptr);
+  if (!previous_folder.empty()) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const auto old = layer.file_names.find(contents.entries[i].key);
+      if (old != layer.file_names.end() && is_plain_file_name(old->second)) previous_files[i] = &old->second;
+    }
+  }
   std::vector<GlifWrite> results(glyphs.size(), GlifWrite::Ok);
   std::vector<char> written(glyphs.size(), 0);
   parallel_for(glyphs.size(), [&](std::size_t i) {
@@ -130,7 +140,11 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
       renamed.name = name;
       results[i] = append_glif(text, renamed);
     }
-    written[i] = results[i] == GlifWrite::Ok && write_file(layer_folder / contents.entries[i].value.text, text);
+    if (results[i] != GlifWrite::Ok) return;
+    const auto target = layer_folder / contents.entries[i].value.text;
+    const auto previous = previous_files[i];
+    written[i] = (previous != nullptr && link_if_same(previous_folder / *previous, target, text)) ||
+                 write_file(target, text);
   });
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
@@ -143,7 +157,7 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
   return std::nullopt;
 }
 
-Failure write_layers(const Font& font, const fs::path& folder, const fs::path& shown_folder) {
+Failure write_layers(const Font& font, const fs::path& folder, const fs::path& shown_folder, const fs::path& previous) {
   if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
   std::set<std::string> taken_folders = {"glyphs"};
   std::set<std::string> names;
@@ -157,7 +171,12 @@ Failure write_layers(const Font& font, const fs::path& folder, const fs::path& s
         PlistValue::array({PlistValue::string(layer.name), PlistValue::string(folders.back())}));
   }
   for (std::size_t i = 0; i < font.layers.size(); ++i) {
-    if (auto failure = write_layer(font.layers[i], folder / folders[i], shown_folder / folders[i])) return failure;
+    const auto& old_directory = font.layers[i].directory;
+    const bool has_previous = !previous.empty() && is_plain_file_name(old_directory);
+    if (auto failure = write_layer(font.layers[i], folder / folders[i], shown_folder / folders[i],
+                                   has_previous ? previous / old_directory : fs::path())) {
+      return failure;
+    }
   }
   return write_plist_file(folder, "layercontents.plist", layer_contents);
 }
@@ -201,7 +220,8 @@ std::string without_crlf(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder) {
+std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
+                                      const fs::path& previous) {
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
 
@@ -227,7 +247,7 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder, 
   if (!font.features.empty() && !write_file(folder / "features.fea", without_crlf(font.features))) {
     return std::string("failed to write feature.fea file");
   }
-  if (auto failure = write_layers(font, folder, shown_folder)) return failure;
+  if (auto failure = write_layers(font, folder, shown_folder, previous)) return failure;
   if (auto failure = write_store(folder, shown_folder, "data", font.data, true, "failed to write data file")) {
     return failure;
   }

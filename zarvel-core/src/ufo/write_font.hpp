@@ -10,8 +10,11 @@ namespace zarvel::ufo::detail {
 
 // Writes the whole font as UFO 3 into `folder`, which exists and is empty. Answers the
 // writer's message on failure, naming paths below `shown_folder` (where the folder will end
-// up); the folder may then hold part of the font.
+// up); the folder may then hold part of the font. A glyph file whose bytes equal those of the
+// file it was read from in `previous` (the folder the font came from; empty for none) is
+// linked to it rather than written again.
 std::optional<std::string> write_font(const Font& font, const std::filesystem::path& folder,
-                                      const std::filesystem::path& shown_folder);
+                                      const std::filesystem::path& shown_folder,
+                                      const std::filesystem::path& previous = {});
 
 }  // namespace zarvel::ufo::detail

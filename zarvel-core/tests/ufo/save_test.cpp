@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "test_support.hpp"
@@ -168,6 +170,36 @@ TEST(SaveUfoTest, AFileAtTheTargetIsNeverReplaced) {
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "'" + (dir / "Out.ufo").string() + "' exists and is not a folder");
   EXPECT_EQ(read_text(dir / "Out.ufo"), "a file");
+}
+
+ino_t inode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+TEST(SaveUfoTest, UnchangedGlyphFilesAreReusedOnlyWhereNothingElseSharesThem) {
+  TempDir dir;
+  const auto ufo = dir / "Rich.ufo";
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+  ASSERT_TRUE(save_ufo(load(ufo), ufo));  // now every file is in the writer's own form
+  fs::create_hard_link(ufo / "glyphs" / "B_.glif", dir / "backup-of-B.glif");  // a hard-link backup
+  const auto a_before = inode_of(ufo / "glyphs" / "a.glif");
+  auto font = load(ufo);
+  font.layers[font.default_layer].glyphs.at("A").width += 1;
+  ASSERT_TRUE(save_ufo(font, ufo));
+  wait_for_pending_removals();
+
+  EXPECT_EQ(inode_of(ufo / "glyphs" / "a.glif"), a_before) << "unchanged and unshared: reused";
+  EXPECT_NE(read_text(ufo / "glyphs" / "A_.glif"), read_text(kFixtures / "Rich.ufo" / "glyphs" / "A_.glif"));
+  EXPECT_NE(inode_of(ufo / "glyphs" / "B_.glif"), inode_of(dir / "backup-of-B.glif")) << "the backup stays apart";
+
+  // Saved under another name, the font shares no file with its source.
+  ASSERT_TRUE(save_ufo(font, dir / "Copy.ufo", {.carry_over_from = ufo}));
+  EXPECT_NE(inode_of(dir / "Copy.ufo" / "glyphs" / "a.glif"), inode_of(ufo / "glyphs" / "a.glif"));
+  std::erase(font.features, '\r');
+  EXPECT_EQ(load(ufo), font);
+  EXPECT_EQ(load(dir / "Copy.ufo"), font);
 }
 
 TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {
