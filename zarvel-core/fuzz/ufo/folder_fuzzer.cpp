@@ -139,13 +139,28 @@ bool holds_secret(const fs::path& folder) {
   return false;
 }
 
+// A folder of this process's own, removed again when the fuzzer exits.
+class WorkRoot {
+ public:
+  WorkRoot() : path_(fs::temp_directory_path() / ("zarvel-fuzz-folder-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~WorkRoot() {
+    zarvel::ufo::wait_for_pending_removals();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  WorkRoot(const WorkRoot&) = delete;
+  WorkRoot& operator=(const WorkRoot&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 const fs::path& work_root() {
-  static const fs::path root = [] {
-    auto path = fs::temp_directory_path() / ("zarvel-fuzz-folder-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return root;
+  static const WorkRoot root;
+  return root.path();
 }
 
 }  // namespace
