@@ -4,9 +4,9 @@
 For generated feature files of 1,000, 5,000 and 10,000 lines, each opened as a font's
 features.fea, one real key press at a time goes into the middle of the text and the page records:
 
-  handler: the input handler's own time, which is how long typing is held up;
-  bridge:  from the page sending the text to be coloured until the answer is back;
-  apply:   from the answer to the colour layer's row showing the typed character;
+  editing: from the key press to the input event, the browser's own work on the text box;
+  handler: the editor's input handler, which holds typing up while it runs;
+  highlight_fea alone: the colouring call by itself, the whole text out and its lines back;
   total:   from the key press to that row showing it (the goal: 50 ms median at 5,000 lines).
 
 It also times a redraw that rebuilds every row, what the layer would cost without row reuse.
@@ -33,19 +33,11 @@ INSTALL = """
 const box = document.querySelector('.editor-container textarea');
 const layer = document.querySelector('.editor-container [aria-hidden]');
 const bench = window.__bench = { samples: [], current: null };
-const core = window.__ZARVEL__.core;
-const invoke = core.invoke;
-core.invoke = function (command, args) {
-  const answer = invoke.call(this, command, args);
-  const sample = bench.current;
-  if (command === 'highlight_fea' && sample && sample.sent === undefined) {
-    sample.sent = performance.now();
-    answer.then(() => { sample.answered = performance.now(); }, () => {});
-  }
-  return answer;
-};
 window.addEventListener('keydown', (e) => {
   if (bench.current) bench.current.key = e.timeStamp;
+}, true);
+window.addEventListener('input', () => {
+  if (bench.current) bench.current.input = performance.now();
 }, true);
 window.addEventListener('input', () => {
   if (bench.current) bench.current.handled = performance.now();
@@ -65,7 +57,7 @@ return true;
 
 # Puts the caret at the end of line `line` and arms one sample for the next typed character.
 ARM = """
-const [line, ch] = args;
+const [line, ch] = arguments;
 const box = document.querySelector('.editor-container textarea');
 const lines = box.value.split('\\n');
 let at = 0;
@@ -75,6 +67,16 @@ box.focus();
 box.setSelectionRange(at, at);
 window.__bench.current = { line, expected: lines[line] + ch + '\\n' };
 return at;
+"""
+
+CARET = "return document.querySelector('.editor-container textarea').selectionStart"
+
+# The colouring call alone, as the editor makes it: the whole text out, the coloured lines back.
+BRIDGE = """
+const text = document.querySelector('.editor-container textarea').value;
+const t0 = performance.now();
+const lines = await window.__ZARVEL__.core.invoke('highlight_fea', { content: text });
+return [performance.now() - t0, lines.length];
 """
 
 FULL_REDRAW = """
@@ -123,15 +125,29 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str) -> dic
     (ufo / "features.fea").write_text(generate(lines, generator), encoding="utf-8")
     open_font(app, ufo)
     app.js(INSTALL)
+    # A real click gives the web view the keyboard focus; the caret is then placed by script.
+    app.driver.request("POST", f"/session/{app.driver.session}/element/"
+                       + next(iter(app.driver.request("POST", f"/session/{app.driver.session}/element",
+                                                      {"using": "css selector",
+                                                       "value": ".editor-container textarea"}).values()))
+                       + "/click", {})
     line = lines // 2
     for _ in range(keys):
-        app.js(ARM, line, "x")
-        app.xdotool("type", "x")
+        typed = app.js(ARM, line, "x") + 1
+        for _ in range(5):  # a key press can be lost while the window takes the focus
+            app.xdotool("windowfocus", "--sync", app.window_id())
+            app.xdotool("type", "x")
+            try:
+                wait_until(lambda: app.js(CARET) == typed, timeout=10, what="the typed key")
+                break
+            except TimeoutError:
+                continue
         wait_until(lambda: app.js("return window.__bench.current === null"), timeout=60,
                    what="the layer to show the keystroke")
     samples = app.js("return window.__bench.samples")
+    bridge = [app.js_async(BRIDGE)[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
-    return {"samples": samples, "full_redraw": redraws}
+    return {"samples": samples, "bridge": bridge, "full_redraw": redraws}
 
 
 def describe(values: list) -> str:
@@ -154,10 +170,9 @@ def main() -> None:
                 result = run_size(app, work, lines, opts.keys, generator)
             s = result["samples"]
             print(f"{lines} lines, {len(s)} keystrokes:")
-            print(f"  handler (typing held up): {describe([x['handled'] - x['key'] for x in s])}")
-            if all("answered" in x for x in s):
-                print(f"  bridge (text out, colours back): {describe([x['answered'] - x['sent'] for x in s])}")
-                print(f"  apply (answer to row shown):     {describe([x['shown'] - x['answered'] for x in s])}")
+            print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
+            print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
+            print(f"  highlight_fea alone (text out, colours back): {describe(result['bridge'])}")
             print(f"  total (key to row shown):         {describe([x['shown'] - x['key'] for x in s])}")
             print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
     finally:

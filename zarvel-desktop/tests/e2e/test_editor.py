@@ -191,7 +191,8 @@ class EditorInWindow(unittest.TestCase):
             self.assertTrue(app.js("return document.querySelector('.editor-container button[title=Undo]').disabled"))
 
 
-LONG_TEXT = "".join(
+# One line far wider than the pane near the top, then short lines far below it.
+LONG_TEXT = "# " + "wide " * 200 + "\n" + "".join(
     f"lookup L{n} {{\n    sub a{n} by b{n}; # \"note\" <anchor {n} -{n}>\n}} L{n};\n" for n in range(200))
 
 # Where each visible colour row sits against the text box's line of the same index.
@@ -228,8 +229,12 @@ class ColourLayerAlignment(unittest.TestCase):
                     if app.js("return document.documentElement.classList.contains('dark')") != (theme == "dark"):
                         click(app, 'button[title="Toggle Dark Mode"]')
                     app.js("const t = document.querySelector('.editor-container textarea');"
-                           "t.scrollTop = 0; t.dispatchEvent(new Event('scroll'));")
+                           "t.scrollTop = 0; t.scrollLeft = 0; t.dispatchEvent(new Event('scroll'));")
                     self.check_alignment(app, f"editor-{theme}-top.png")
+                    # Scrolled right along the wide line, the layer must still follow once only
+                    # short lines are in sight.
+                    app.js("const t = document.querySelector('.editor-container textarea');"
+                           "t.scrollLeft = 400; t.dispatchEvent(new Event('scroll'));")
                     # A real wheel turn over the text box scrolls it; the layer and gutter follow.
                     # The middle of the window lies over the text box.
                     app.xdotool("mousemove", "--window", app.window_id(), "800", "500")
@@ -237,6 +242,7 @@ class ColourLayerAlignment(unittest.TestCase):
                         app.xdotool("click", "5")
                     wait_until(lambda: app.js("return document.querySelector('.editor-container textarea')"
                                               ".scrollTop") > 300, what="the text box to scroll")
+                    self.assertEqual(app.js("return document.querySelector('.editor-container textarea').scrollLeft"), 400)
                     self.check_alignment(app, f"editor-{theme}-scrolled.png")
         finally:
             shutil.rmtree(work, ignore_errors=True)

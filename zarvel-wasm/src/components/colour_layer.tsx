@@ -1,6 +1,6 @@
 // The coloured copy of the text, drawn under the transparent text box. Rows are keyed by
 // their line object, so lines kept by reuse_rows keep their elements.
-import { For, type Accessor, type JSX } from "solid-js";
+import { For, onCleanup, type Accessor, type JSX } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
 import { exact_style } from "../exact_style";
@@ -16,6 +16,22 @@ function colour_row(line: HighlightedLine): HTMLDivElement {
     row.appendChild(span);
   }
   return row;
+}
+
+// Off-screen rows are skipped by the stylesheet and add nothing to the layer's scroll width,
+// so every row is kept at least as wide as the text box's content; one rule for all rows
+// keeps the rows' own style attributes as they are.
+export function create_row_width(): (width: number) => void {
+  if (typeof document === "undefined") return () => {};
+  const sheet = document.createElement("style");
+  document.head.appendChild(sheet);
+  onCleanup(() => sheet.remove());
+  let applied = -1;
+  return (width) => {
+    if (width === applied) return;
+    applied = width;
+    sheet.textContent = `.editor-container [aria-hidden="true"] > div { min-width: ${width}px; }`;
+  };
 }
 
 export function ColourLayer(props: {

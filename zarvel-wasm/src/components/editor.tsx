@@ -4,7 +4,7 @@ import { createEffect, createMemo, on, type Accessor, type JSX } from "solid-js"
 
 import { exact_style } from "../exact_style";
 import type { FontInfo } from "../font_info";
-import { ColourLayer } from "./colour_layer";
+import { ColourLayer, create_row_width } from "./colour_layer";
 import { run_parser, validate_fea } from "./editor_checks";
 import { create_editor_model } from "./editor_model";
 import type { DialogProps, EditorOperations } from "./editor_operations";
@@ -53,6 +53,8 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
     set_flag(true);
   }
 
+  const set_row_width = create_row_width();
+
   function on_editor_scroll(): void {
     const box = on_page(text_box);
     const numbers = on_page(gutter);
@@ -60,6 +62,7 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
     numbers.scrollTop = box.scrollTop;
     const layer = on_page(colour_layer);
     if (layer) {
+      if (box.scrollLeft > 0) set_row_width(box.scrollWidth);
       layer.scrollTop = box.scrollTop;
       layer.scrollLeft = box.scrollLeft;
     }
