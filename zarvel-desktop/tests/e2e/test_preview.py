@@ -67,6 +67,13 @@ class Preview(unittest.TestCase):
                   input.value = arguments[0];
                   input.dispatchEvent(new InputEvent('input', { bubbles: true }));""", text)
 
+    def set_theme(self, app, dark):
+        # The theme is kept in the page's local storage, so an earlier run may have left it dark.
+        is_dark = "return document.documentElement.classList.contains('dark');"
+        if app.js(is_dark) != dark:
+            app.js("document.querySelector('button[title=\"Toggle Dark Mode\"]').click();")
+        wait_until(lambda: app.js(is_dark) == dark, what="the dark theme" if dark else "the light theme")
+
     def compile(self, app, count):
         app.key("ctrl+p")
         return app.wait_for_event("compile-preview-completed", count=count, timeout=120)
@@ -77,6 +84,7 @@ class Preview(unittest.TestCase):
             app.key("ctrl+o")
             app.answer_file_dialog(self.ufo)
             app.wait_for_event("font-loaded", timeout=30)
+            self.set_theme(app, dark=False)
             self.assertEqual(self.status(app), "🔍 Waiting for font...")
             self.assertEqual(app.js(CARDS), [])
 
@@ -131,9 +139,7 @@ class Preview(unittest.TestCase):
             self.assertEqual(len(app.js(CARDS)), len(order))
             app.screenshot("preview-failed-light.png")
 
-            app.js("document.querySelector('button[title=\"Toggle Dark Mode\"]').click();")
-            wait_until(lambda: app.js("return document.documentElement.classList.contains('dark');"),
-                       what="the dark theme")
+            self.set_theme(app, dark=True)
             app.screenshot("preview-failed-dark.png")
 
 
