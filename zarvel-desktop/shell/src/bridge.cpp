@@ -244,18 +244,28 @@ namespace {
 
 // Runs in the page. The origin is checked again there, by the document that is really shown:
 // the view's address may already name the next page, and a page of another origin could define
-// its own __ZARVEL__ to catch events. A small payload travels as a string and is parsed in one
-// go; a big one is parked and fetched by the page.
-constexpr std::string_view kDeliverScript =
-    "if (location.protocol + '//' + location.host !== origin) return false;"
-    "const bridge = window.__ZARVEL__;"
-    "if (!bridge) return false;"
-    "if (parked) bridge.__deliverParked(event, parked); else bridge.__deliver(event, JSON.parse(payload));"
-    "return true;";
+// its own __ZARVEL__ to catch events. `payload` is a JSON text written into the script: the
+// script parser reads a literal of numbers (a compiled font) faster than JSON.parse reads the
+// same text handed over as a string. A "__proto__" key means something else in a literal, so
+// such a payload goes as a string; a big payload that gzip shrinks well is parked instead.
+std::string deliver_script(const std::string& origin, const std::string& event, const std::string& parked_key,
+                           const std::string& payload) {
+  const bool literal = payload.find("__proto__") == std::string::npos;
+  std::string script = "(() => {if (location.protocol + '//' + location.host !== " + json_text(origin) +
+                       ") return false;const bridge = window.__ZARVEL__;if (!bridge) return false;";
+  if (!parked_key.empty()) {
+    script += "bridge.__deliverParked(" + json_text(event) + "," + json_text(parked_key) + ");";
+  } else {
+    script += "bridge.__deliver(" + json_text(event) + ",";
+    script += literal ? payload : "JSON.parse(" + json_text(payload) + ")";
+    script += ");";
+  }
+  return script + "return true;})()";
+}
 
 void on_delivered(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (error != nullptr) {
     std::fprintf(stderr, "❌ An event could not be delivered to the page: %s\n", error->message);
     g_error_free(error);
@@ -265,9 +275,16 @@ void on_delivered(GObject* view, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
+std::optional<std::string> gzip_if_worth_parking(std::string_view json_payload) {
+  if (json_payload.size() <= kParkAbove) return std::nullopt;
+  std::string gzipped = gzip_fast(json_payload);
+  if (gzipped.size() * 3 > json_payload.size()) return std::nullopt;
+  return gzipped;
+}
+
 void Shell::Impl::deliver_event(const std::string& event, const std::string& json_payload) {
-  if (json_payload.size() > kParkAbove) {
-    deliver_gzipped_event(event, gzip_fast(json_payload));
+  if (auto gzipped = gzip_if_worth_parking(json_payload)) {
+    deliver_gzipped_event(event, std::move(*gzipped));
   } else {
     send_event(event, json_payload, {});
   }
@@ -288,15 +305,9 @@ void Shell::Impl::send_event(const std::string& event, const std::string& json_p
     std::fprintf(stderr, "❌ The event %s was not sent: it is not valid UTF-8\n", json_text(event).c_str());
     return;
   }
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "origin", g_variant_new_string(origin->c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "parked", g_variant_new_string(parked_key.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_payload.c_str()));
-  webkit_web_view_call_async_javascript_function(web_view, kDeliverScript.data(), static_cast<gssize>(kDeliverScript.size()),
-                                                 g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, on_delivered,
-                                                 nullptr);
+  const std::string script = deliver_script(*origin, event, parked_key, json_payload);
+  webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, on_delivered, nullptr);
 }
 
 }  // namespace zarvel::shell

@@ -2,7 +2,6 @@
 #include <cstdlib>
 
 #include "shell_impl.hpp"
-#include "zarvel/shell/gzip.hpp"
 #include "zarvel/shell/local_origin.hpp"
 
 namespace zarvel::shell {
@@ -250,15 +249,15 @@ const std::string& Shell::window_label() const { return impl_->settings.window.l
 bool Shell::emit(std::string_view event, std::string_view json_payload) {
   if (!impl_->window_alive) return false;
   if (!nlohmann::json::accept(json_payload)) return false;
-  if (json_payload.size() > kParkAbove) {
-    // Compressed on the caller's thread, so the main loop only hands it over.
-    post_to_main([impl = impl_.get(), event = std::string(event), gzipped = gzip_fast(json_payload)]() mutable {
+  // Compressed on the caller's thread, so the main loop only hands it over.
+  if (auto gzipped = gzip_if_worth_parking(json_payload)) {
+    post_to_main([impl = impl_.get(), event = std::string(event), gzipped = std::move(*gzipped)]() mutable {
       impl->deliver_gzipped_event(event, std::move(gzipped));
     });
     return true;
   }
   post_to_main([impl = impl_.get(), event = std::string(event), payload = std::string(json_payload)] {
-    impl->deliver_event(event, payload);
+    impl->send_event(event, payload, {});
   });
   return true;
 }

@@ -20,6 +20,10 @@ void post_to_main(std::function<void()> fn);
 // Answers and event payloads longer than this travel gzipped through the scheme (see park()).
 constexpr std::size_t kParkAbove = 64 * 1024;
 
+// An event payload that gzip shrinks well (coloured text) reaches the page sooner parked; one it
+// hardly shrinks (a compiled font's bytes) sooner inline. Nothing when it goes inline.
+std::optional<std::string> gzip_if_worth_parking(std::string_view json_payload);
+
 struct Shell::Impl {
   explicit Impl(ShellSettings s) : settings(std::move(s)) {}
 

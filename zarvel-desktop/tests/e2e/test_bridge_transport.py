@@ -99,29 +99,30 @@ class BigPayloads(unittest.TestCase):
         self.assertTrue(got["same"])
         self.assertEqual(got["small"], [1, None])
 
-    def test_a_big_font_answer_and_its_loaded_event_arrive_exactly(self):
-        work = tempfile.mkdtemp(prefix="zarvel-e2e-bridge-")
-        try:
-            ufo = os.path.join(work, "Sample.ufo")
-            shutil.copytree(SAMPLE_UFO, ufo)
-            line = f"# {SPECIALS}\n"
-            text = "languagesystem DFLT dflt;\n" + line * (BIG // len(line.encode()))
-            with open(os.path.join(ufo, "features.fea"), "w", encoding="utf-8", newline="") as f:
-                f.write(text)
-            app = self.app
-            app.listen("font-loaded")
-            app.js("window.__opened = window.__ZARVEL__.core.invoke('open_ufo_folder');")
-            app.answer_file_dialog(ufo)
-            got = app.js_async(SHA256_IN_PAGE + """
-                const answer = await window.__opened;
-                const recorded = window.__zarvelRecorded['font-loaded'];
-                while (recorded.length === 0) await new Promise((r) => setTimeout(r, 20));
-                return { answer: await sha256(answer.feacontent), event: await sha256(recorded[0].feacontent) };
-            """)
-            expected = hashlib.sha256(text.encode()).hexdigest()
-            self.assertEqual(got, {"answer": expected, "event": expected})
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
+    def test_font_answers_and_loaded_events_arrive_exactly_big_or_small(self):
+        line = f"# {SPECIALS}\n"
+        for name, repeat in (("big", BIG // len(line.encode())), ("small", 3)):
+            with self.subTest(size=name):
+                work = tempfile.mkdtemp(prefix="zarvel-e2e-bridge-")
+                self.addCleanup(shutil.rmtree, work, True)
+                ufo = os.path.join(work, "Sample.ufo")
+                shutil.copytree(SAMPLE_UFO, ufo)
+                text = "languagesystem DFLT dflt;\n" + line * repeat
+                with open(os.path.join(ufo, "features.fea"), "w", encoding="utf-8", newline="") as f:
+                    f.write(text)
+                app = self.app
+                app.js("window.__zarvelRecorded = {};")
+                app.listen("font-loaded")
+                app.js("window.__opened = window.__ZARVEL__.core.invoke('open_ufo_folder');")
+                app.answer_file_dialog(ufo)
+                got = app.js_async(SHA256_IN_PAGE + """
+                    const answer = await window.__opened;
+                    const recorded = window.__zarvelRecorded['font-loaded'];
+                    while (recorded.length === 0) await new Promise((r) => setTimeout(r, 20));
+                    return { answer: await sha256(answer.feacontent), event: await sha256(recorded[0].feacontent) };
+                """)
+                expected = hashlib.sha256(text.encode()).hexdigest()
+                self.assertEqual(got, {"answer": expected, "event": expected})
 
 
 class Server(http.server.ThreadingHTTPServer):
