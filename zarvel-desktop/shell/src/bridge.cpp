@@ -6,6 +6,7 @@
 #include "shell_impl.hpp"
 #include "zarvel/shell/gzip.hpp"
 #include "zarvel/shell/local_origin.hpp"
+#include "zarvel/shell/random_key.hpp"
 
 namespace zarvel::shell {
 namespace {
@@ -98,9 +99,7 @@ std::string origin_without_port(const std::string& origin) {
 
 void Shell::Impl::install_bridge(WebKitUserContentManager* manager) {
   std::string source = settings.bridge_script.empty() ? default_bridge_script() : settings.bridge_script;
-  gchar* token = g_uuid_string_random();
-  channel_token = token;
-  g_free(token);
+  channel_token = random_key();
   static constexpr std::string_view kPlaceholder = "__ZARVEL_CHANNEL_TOKEN__";
   for (auto at = source.find(kPlaceholder); at != std::string::npos; at = source.find(kPlaceholder, at)) {
     source.replace(at, kPlaceholder.size(), channel_token);

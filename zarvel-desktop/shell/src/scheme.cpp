@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "shell_impl.hpp"
+#include "zarvel/shell/random_key.hpp"
 
 namespace zarvel::shell {
 namespace {
@@ -54,9 +55,7 @@ void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
 }
 
 std::string Shell::Impl::park(std::string text) {
-  gchar* random = g_uuid_string_random();
-  std::string key = random;
-  g_free(random);
+  std::string key = random_key();
   parked.emplace(key, std::move(text));
   return key;
 }
