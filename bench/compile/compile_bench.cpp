@@ -53,7 +53,7 @@ double spawn_ms() {
     std::vector<double> runs;
     for (int i = 0; i < 31; ++i) {
       auto start = Clock::now();
-      auto out = zarvel::testing::spawn_and_collect({"/bin/true", {}, {{"RUST_LOG", "warn"}}, fs::temp_directory_path()});
+      auto out = zarvel::testing::spawn_and_collect({"/bin/true", {}, {{"RUST_LOG", "warn"}}, fs::temp_directory_path(), {}});
       runs.push_back(ms_since(start));
       if (!out.ok()) std::fprintf(stderr, "spawn failed: %s\n", out.error().c_str());
     }

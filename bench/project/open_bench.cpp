@@ -26,7 +26,7 @@ class BenchApp : public AppHandle {
   }
   std::optional<std::filesystem::path> pick_folder() override { return ufo_; }
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override { return std::nullopt; }
-  bool ask_yes_no(MessageKind, const std::string&, const std::string&) override { return false; }
+  Choice ask_yes_no(MessageKind, const std::string&, const std::string&) override { return Choice::Dismissed; }
   void show_message(MessageKind, const std::string&, const std::string&) override {}
   void request_exit(int) override {}
   void close_main_window() override {}
@@ -58,7 +58,7 @@ void BM_OpenUfoFolder(benchmark::State& state) {
   }
   BenchApp app(path);
   InlineExecutor executor;
-  CommandDispatcher dispatcher(app, executor);
+  CommandDispatcher dispatcher(app, executor, executor);
   std::size_t answer_bytes = 0;
   bool ok = false;
   for (auto _ : state) {

@@ -75,24 +75,33 @@ void Shell::Impl::show_choose_dialog(GtkFileChooserAction action, const std::str
   gtk_widget_show(dialog);
 }
 
-void Shell::Impl::show_message_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
-                                      std::function<void(bool)> done) {
+void Shell::Impl::show_question_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
+                                       std::function<void(DialogAnswer)> done) {
   // buttons: 0 OK, 1 Yes/No, 2 OK/Cancel
   const GtkButtonsType type = buttons == 1 ? GTK_BUTTONS_YES_NO : (buttons == 2 ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK);
   GtkWidget* dialog = gtk_message_dialog_new(window != nullptr ? GTK_WINDOW(window) : nullptr, GTK_DIALOG_MODAL,
                                              message_type(kind), type, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   if (buttons != 1) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  auto* answer = new Answer<bool>{std::move(done)};
+  auto* answer = new Answer<DialogAnswer>{std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-                     auto* a = static_cast<Answer<bool>*>(data);
+                     auto* a = static_cast<Answer<DialogAnswer>*>(data);
                      gtk_widget_destroy(GTK_WIDGET(d));
-                     // Closing the dialog any other way counts as No / Cancel.
-                     a->done(response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK);
+                     DialogAnswer value = DialogAnswer::Dismiss;  // Escape or the window's close button
+                     if (response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK) value = DialogAnswer::Accept;
+                     if (response == GTK_RESPONSE_NO || response == GTK_RESPONSE_CANCEL) value = DialogAnswer::Decline;
+                     a->done(value);
                      delete a;
                    }),
                    answer);
   gtk_widget_show(dialog);
+}
+
+void Shell::Impl::show_message_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
+                                      std::function<void(bool)> done) {
+  // Closing the dialog any other way counts as No / Cancel.
+  show_question_dialog(kind, title, text, buttons,
+                       [done = std::move(done)](DialogAnswer answer) { done(answer == DialogAnswer::Accept); });
 }
 
 std::optional<std::filesystem::path> Shell::pick_folder(const std::string& title) {
@@ -113,9 +122,11 @@ std::optional<std::filesystem::path> Shell::pick_save_file(const std::string& ti
   });
 }
 
-bool Shell::ask(DialogKind kind, const std::string& title, const std::string& text, DialogButtons buttons) {
+DialogAnswer Shell::ask(DialogKind kind, const std::string& title, const std::string& text, DialogButtons buttons) {
   const int b = buttons == DialogButtons::YesNo ? 1 : 2;
-  return wait_for_main<bool>(impl_.get(), [=](Impl* impl, auto done) { impl->show_message_dialog(kind, title, text, b, std::move(done)); });
+  return wait_for_main<DialogAnswer>(impl_.get(), [=](Impl* impl, auto done) {
+    impl->show_question_dialog(kind, title, text, b, std::move(done));
+  });
 }
 
 void Shell::message_and_wait(DialogKind kind, const std::string& title, const std::string& text) {

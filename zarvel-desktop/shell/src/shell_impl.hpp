@@ -77,6 +77,8 @@ struct Shell::Impl {
   // dialogs.cpp (main thread; `done` receives the answer)
   void show_choose_dialog(GtkFileChooserAction action, const std::string& title, const std::optional<FileFilterSpec>& filter,
                           std::function<void(std::optional<std::filesystem::path>)> done);
+  void show_question_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
+                            std::function<void(DialogAnswer)> done);
   void show_message_dialog(DialogKind kind, const std::string& title, const std::string& text, int buttons,
                            std::function<void(bool)> done);
 

@@ -1,6 +1,8 @@
 #pragma once
 // What command bodies and menu tasks need of the native side. The shell implements it for the
 // real window; tests pass a fake. Every method may be called from a worker thread.
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +17,9 @@ namespace zarvel::app {
 
 enum class MessageKind { Info, Warning, Error };
 
+// How a Yes/No question ended; Dismissed is Escape or closing the dialog without a button.
+enum class Choice { Yes, No, Dismissed };
+
 struct FileFilter {
   std::string name;                     // e.g. "TTF"
   std::vector<std::string> extensions;  // without dots, e.g. {"ttf"}
@@ -25,10 +30,23 @@ struct SaveDialogOptions {
   std::optional<FileFilter> filter;
 };
 
+// Why a process ended: by itself, or killed because it hit a limit or the program quits.
+enum class ProcessEnd { Ended, TimedOut, OutputLimit, Quitting };
+
 struct ProcessOutput {
   std::optional<int> exit_code;  // absent when the process ended without one (killed by a signal)
   std::string stdout_bytes;      // collected line by line, each line followed by one "\n"
   std::string stderr_bytes;
+  std::optional<int> signal;  // the signal that ended it
+  ProcessEnd end = ProcessEnd::Ended;
+};
+
+// Bounds for a program we do not trust; exceeding the time or the output kills it and
+// everything it started.
+struct ProcessLimits {
+  std::optional<std::chrono::milliseconds> timeout;
+  std::optional<std::uint64_t> memory_bytes;  // allocations beyond it fail
+  std::optional<std::size_t> output_bytes;    // both streams together
 };
 
 struct ProcessCommand {
@@ -36,6 +54,7 @@ struct ProcessCommand {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to the inherited environment
   std::optional<std::filesystem::path> working_dir;
+  ProcessLimits limits;
 };
 
 class AppHandle {
@@ -54,8 +73,7 @@ class AppHandle {
   // worker until the user answers. Never call them from the main thread.
   virtual std::optional<std::filesystem::path> pick_folder() = 0;
   virtual std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions& options) = 0;
-  // Yes/No question; true only for Yes.
-  virtual bool ask_yes_no(MessageKind kind, const std::string& title, const std::string& text) = 0;
+  virtual Choice ask_yes_no(MessageKind kind, const std::string& title, const std::string& text) = 0;
   // A message with one OK button, shown without waiting.
   virtual void show_message(MessageKind kind, const std::string& title, const std::string& text) = 0;
 
@@ -68,8 +86,9 @@ class AppHandle {
 
   // Side-car programs live beside the executable. Fails only when that folder is unknown.
   virtual Result<std::filesystem::path, std::string> sidecar_path(const std::string& name) = 0;
-  // Runs a program without a shell and collects its exit code and both streams. Fails with
-  // the system's error text when the process cannot be started.
+  // Runs a program without a shell, with /dev/null as its input and within its limits, and
+  // collects its exit code and both streams. Fails with the system's error text when the
+  // process cannot be started.
   virtual Result<ProcessOutput, std::string> run_process(const ProcessCommand& command) = 0;
 };
 

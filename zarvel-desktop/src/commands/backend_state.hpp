@@ -11,6 +11,9 @@ struct BackendState {
   std::optional<std::string> ufo_path;
   std::optional<std::string> fea_content;
   bool fea_modified = false;
+  // Opens whose folder is chosen and whose load has not finished. Saves are refused meanwhile:
+  // the path and the text they would write may be about to change.
+  int opens_running = 0;
 };
 
 // A mutex around BackendState. A holder that leaves by exception poisons it; every later

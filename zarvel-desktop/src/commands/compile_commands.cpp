@@ -4,6 +4,7 @@
 
 #include "commands.hpp"
 #include "compile_font.hpp"
+#include "failure_dialog.hpp"
 #include "font_features.hpp"
 #include "preview_result.hpp"
 #include "whole_file.hpp"
@@ -32,7 +33,10 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
-  if (!font) return Err(std::move(font.error()));
+  if (!font) {
+    show_failure(app, "Compile Failed", font.error());
+    return Err(std::move(font.error()));
+  }
   std::string result = compile::preview_result_json(*font, compile::collect_feature_entries(*font));
   // The page hears about the result before it gets the answer.
   if (app.has_main_window()) app.emit_to_main("compile-preview-completed", result);
@@ -43,7 +47,7 @@ TextResult export_ttf(AppHandle& app) {
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
   auto target = app.pick_save_file(SaveDialogOptions{"Export TTF", FileFilter{"TTF", {"ttf"}}});
-  if (!target) return Err(std::string("No path"));
+  if (!target) return Err(std::string(kNoExportPath));
   std::string target_text = target->string();
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
   if (!font) return Err(std::move(font.error()));

@@ -136,8 +136,8 @@ void OrderedLane::drain() {
   }
 }
 
-CommandDispatcher::CommandDispatcher(AppHandle& app, TaskExecutor& executor)
-    : app_(app), executor_(executor), content_lane_(std::make_shared<OrderedLane>(executor)) {}
+CommandDispatcher::CommandDispatcher(AppHandle& app, TaskExecutor& executor, TaskExecutor& compile_lane)
+    : app_(app), executor_(executor), compile_lane_(compile_lane), content_lane_(std::make_shared<OrderedLane>(executor)) {}
 
 bool CommandDispatcher::dispatch_command(CommandCall call) {
   for (const auto& route : kRoutes) {
@@ -149,6 +149,8 @@ bool CommandDispatcher::dispatch_command(CommandCall call) {
     // could leave an older text in the state, which a later save would write over the user's edits.
     if (route.name == "update_fea_content") {
       content_lane_->post(std::move(task));
+    } else if (route.name == "compileandpreview" || route.name == "export_ttf") {
+      compile_lane_.spawn(std::move(task));
     } else {
       executor_.spawn(std::move(task));
     }

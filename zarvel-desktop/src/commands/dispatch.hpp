@@ -54,7 +54,9 @@ std::string error_json(const std::string& text);
 
 class CommandDispatcher {
  public:
-  CommandDispatcher(AppHandle& app, TaskExecutor& executor);
+  // Compiles and exports run on `compile_lane`, so a compiler that takes its time never holds up
+  // saving or closing on `executor`.
+  CommandDispatcher(AppHandle& app, TaskExecutor& executor, TaskExecutor& compile_lane);
 
   // On the event-loop thread. True when the name is one of the twelve commands: the command
   // now runs as a task and answers through the call's responder. False otherwise; the call
@@ -65,6 +67,7 @@ class CommandDispatcher {
  private:
   AppHandle& app_;
   TaskExecutor& executor_;
+  TaskExecutor& compile_lane_;
   std::shared_ptr<OrderedLane> content_lane_;
 };
 

@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "commands.hpp"
+#include "failure_dialog.hpp"
 #include "font_info_json.hpp"
 #include "project_loader.hpp"
+#include "unsaved_changes.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
 
@@ -20,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kStateLockFailed = "State lock failed";
+constexpr const char* kSaveWhileOpening = "Cannot save while a font is being opened";
 
 void trace(const std::string& line) { std::cout << line << std::endl; }
 
@@ -70,13 +73,31 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
   return end_b == b.end() || (std::next(end_b) == b.end() && end_b->empty());
 }
 
+// Marks an open as running from the folder choice to the end of its load.
+class OpenInProgress {
+ public:
+  explicit OpenInProgress(AppHandle& app) : app_(app) { change(+1); }
+  ~OpenInProgress() { change(-1); }
+  OpenInProgress(const OpenInProgress&) = delete;
+  OpenInProgress& operator=(const OpenInProgress&) = delete;
+
+ private:
+  void change(int step) {
+    if (auto state = app_.state().lock()) (*state)->opens_running += step;
+  }
+  AppHandle& app_;
+};
+
 }  // namespace
 
 JsonResult open_ufo_folder(AppHandle& app) {
+  auto settled = settle_unsaved_changes(app, "Unsaved Changes", "Save changes before opening another font?");
+  if (!settled) return Err(std::move(settled).error());
+  if (!*settled) return Err(std::string(kOpenCancelled));
   auto picked = app.pick_folder();
-  if (!picked) return Err(std::string("No folder selected"));
+  if (!picked) return Err(std::string(kNoFolderSelected));
   const std::string path = picked->string();
-  if (auto state = app.state().lock()) (*state)->ufo_path = path;
+  OpenInProgress opening(app);
   auto info = project::load_font_info(app, path);
   if (!info) return Err(std::move(info).error());
   return JsonText{project::to_json(*info)};
@@ -88,6 +109,7 @@ TextResult save_ufo(AppHandle& app) {
     auto state = app.state().lock();
     if (!state) return Err(std::string(kStateLockFailed));
     if (!(*state)->ufo_path) return Err(std::string("No UFO loaded"));
+    if ((*state)->opens_running > 0) return Err(std::string(kSaveWhileOpening));
     project = {*(*state)->ufo_path, (*state)->fea_content};
   }
   if (auto written = write_project(project, false); !written) return Err(std::move(written).error());
@@ -102,10 +124,11 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
   {
     auto state = app.state().lock();
     if (!state) return Err(std::string("Lock fail"));
+    if ((*state)->opens_running > 0) return Err(std::string(kSaveWhileOpening));
     open_path = (*state)->ufo_path;
   }
   auto picked = app.pick_save_file(SaveDialogOptions{"Save UFO As", std::nullopt});
-  if (!picked) return Err(std::string("No path selected"));
+  if (!picked) return Err(std::string(kNoPathSelected));
   const fs::path target = *picked;
   const std::string target_text = target.string();
 
@@ -155,6 +178,10 @@ TextResult save_and_reload(AppHandle& app) {
     if (!(*state)->ufo_path) {
       trace("DEBUG: ERROR - No UFO path found in state");
       return Err(std::string("No UFO file open"));
+    }
+    if ((*state)->opens_running > 0) {
+      trace(std::string("DEBUG: ERROR - ") + kSaveWhileOpening);
+      return Err(std::string(kSaveWhileOpening));
     }
     project = {*(*state)->ufo_path, (*state)->fea_content};
   }

@@ -1,5 +1,9 @@
 #include "compile_font.hpp"
 
+#include <cstring>
+#include <optional>
+#include <system_error>
+
 #include "clean_compiler_output.hpp"
 #include "find_first_ttf.hpp"
 #include "temp_dir.hpp"
@@ -8,13 +12,41 @@
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace zarvel::compile {
+namespace {
+
+// Why the compiler was stopped, when we stopped it.
+std::optional<std::string> describe_stop(const app::ProcessOutput& run) {
+  switch (run.end) {
+    case app::ProcessEnd::TimedOut:
+      return "Compilation stopped: the compiler ran for more than " + std::to_string(kCompileTimeout.count()) +
+             " seconds.";
+    case app::ProcessEnd::OutputLimit:
+      return "Compilation stopped: the compiler wrote more than " + std::to_string(kCompileOutputBytes >> 20) +
+             " MiB of messages.";
+    case app::ProcessEnd::Quitting: return std::string("Compilation stopped: the program is quitting.");
+    case app::ProcessEnd::Ended: break;
+  }
+  return std::nullopt;
+}
+
+std::string describe_signal(int signal) {
+  const char* name = ::strsignal(signal);
+  return "\nThe compiler was ended by signal " + std::to_string(signal) + " (" + (name != nullptr ? name : "unknown") +
+         "); its memory is limited to " + std::to_string(kCompileMemoryBytes >> 20) + " MiB.";
+}
+
+}  // namespace
 
 Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, std::string ufo_path,
                                                          std::string fea_text) {
   auto temp = TempDir::create();
   if (!temp) return Err("Temp dir failed: " + temp.error());
-  const std::filesystem::path& work = temp->path();
-  const std::filesystem::path ufo_copy = work / "font.ufo";
+  const std::filesystem::path ufo_copy = temp->path() / "font.ufo";
+  // Kept apart from the copy: a .ttf planted in the font must never pass for the compiled one.
+  const std::filesystem::path output = temp->path() / "output";
+  if (std::error_code error; !std::filesystem::create_directory(output, error)) {
+    return Err("Temp dir failed: " + os_error_text(error));
+  }
 
   if (auto error = ufo::copy_directory_recursive(ufo_path, ufo_copy)) {
     return Err("UFO copy failed: " + os_error_text(error));
@@ -34,13 +66,19 @@ Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, st
   command.program = std::move(program.value());
   command.env[kLogFilterVariable] = kLogFilterValue;
   command.args = {"--log", "warn", ufo_copy.string()};
-  command.working_dir = work;
+  command.working_dir = output;
+  command.limits = {kCompileTimeout, kCompileMemoryBytes, kCompileOutputBytes};
   auto run = app.run_process(command);
   if (!run) return Err("Fontc spawn failed: " + run.error());
 
-  if (run->exit_code != 0) return Err(clean_compiler_output(run->stdout_bytes, run->stderr_bytes));
+  if (auto stopped = describe_stop(*run)) return Err(std::move(*stopped));
+  if (run->exit_code != 0) {
+    std::string message = clean_compiler_output(run->stdout_bytes, run->stderr_bytes);
+    if (run->signal) message += describe_signal(*run->signal);
+    return Err(std::move(message));
+  }
 
-  auto ttf = find_first_ttf(work);
+  auto ttf = find_first_ttf(output);
   if (!ttf) return Err(std::string("No .ttf file found."));
   auto bytes = read_whole_file(*ttf);
   if (!bytes) return Err("Failed to read TTF: " + os_error_text(bytes.error()));

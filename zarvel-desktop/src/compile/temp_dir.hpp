@@ -1,13 +1,17 @@
 #pragma once
-// A fresh, empty, uniquely named folder in the system's temporary folder, removed with all
-// its content when the owner goes away (also when leaving by exception). Removal failures
-// are ignored.
+// A fresh, empty, uniquely named compile folder in the system's temporary folder, removed with
+// all its content when the owner goes away (also when leaving by exception). Removal failures
+// are ignored. The name carries our prefix and process id, so folders left by a process that
+// died can be told apart from those of a running one.
 #include <filesystem>
 #include <string>
 
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::compile {
+
+// Compile folders are named "<prefix><process id>-<random>".
+inline constexpr const char* kCompileFolderPrefix = "zarvel-compile-";
 
 class TempDir {
  public:
@@ -27,5 +31,13 @@ class TempDir {
   void remove() noexcept;
   std::filesystem::path path_;
 };
+
+// For quitting: removes every compile folder of this process that still exists and refuses to
+// create more.
+void remove_live_compile_folders() noexcept;
+
+// For start-up: removes compile folders in the temporary folder whose process is gone. Folders
+// of running processes, other users' folders and anything not named by us are left alone.
+void sweep_stale_compile_folders() noexcept;
 
 }  // namespace zarvel::compile

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "commands.hpp"
+#include "failure_dialog.hpp"
+#include "unsaved_changes.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -13,30 +14,28 @@ std::optional<bool> read_modified(AppHandle& app) {
   return (*state)->fea_modified;
 }
 
+// Whether the close or exit may go ahead; a failed save is shown and keeps everything open.
+bool may_go_ahead(AppHandle& app, const std::string& title, const std::string& text) {
+  auto settled = settle_unsaved_changes(app, title, text);
+  if (!settled) show_failure(app, "Save Failed", settled.error());
+  return settled && *settled;
+}
+
 }  // namespace
 
 bool close_needs_confirmation(AppHandle& app) { return read_modified(app).value_or(false); }
 
 void confirm_close_task(AppHandle& app) {
-  const bool save_first = app.ask_yes_no(MessageKind::Warning, "Unsaved Changes", "Save changes before closing?");
-  if (save_first) {
-    // A failed save keeps the window open with its changes.
-    if (!save_ufo(app)) return;
-  } else if (auto state = app.state().lock()) {
-    (*state)->fea_modified = false;
-  }
+  if (!may_go_ahead(app, "Unsaved Changes", "Save changes before closing?")) return;
+  // The close request raised next must go ahead: the changes are saved or discarded.
+  if (auto state = app.state().lock()) (*state)->fea_modified = false;
   app.close_main_window();
 }
 
 void exit_menu_task(AppHandle& app) {
   const auto modified = read_modified(app);
   if (!modified) return;
-  if (*modified) {
-    const bool save_first =
-        app.ask_yes_no(MessageKind::Warning, "Exit ZARVEL", "You have unsaved changes. Save before exiting?");
-    // A failed save keeps the application running with its changes.
-    if (save_first && !save_ufo(app)) return;
-  }
+  if (*modified && !may_go_ahead(app, "Exit ZARVEL", "You have unsaved changes. Save before exiting?")) return;
   app.request_exit(0);
 }
 

@@ -8,7 +8,8 @@ namespace zarvel::app {
 // A lock that cannot be taken lets the close go ahead.
 bool close_needs_confirmation(AppHandle& app);
 
-// Asks whether to save; No discards and closes, Yes closes only after a successful save.
+// Asks whether to save; No discards and closes, Yes closes only after a successful save, and
+// dismissing the dialog keeps the window open with its changes.
 void confirm_close_task(AppHandle& app);
 
 // File > Exit: exits at once without unsaved changes, otherwise asks as the close does.

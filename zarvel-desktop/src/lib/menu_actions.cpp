@@ -15,7 +15,8 @@ void start(TaskExecutor& tasks, AppHandle& app, void (*task)(AppHandle&)) {
 
 }  // namespace
 
-void run_menu_action(AppHandle& app, TaskExecutor& tasks, MenuItem item, const std::string& project_address) {
+void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles, MenuItem item,
+                     const std::string& project_address) {
   switch (item) {
     case MenuItem::OpenUfo: start(tasks, app, open_ufo_menu_task); break;
     case MenuItem::SaveUfo:
@@ -31,7 +32,7 @@ void run_menu_action(AppHandle& app, TaskExecutor& tasks, MenuItem item, const s
     case MenuItem::CompileAndPreview:
       if (app.has_main_window()) (void)app.emit_to_main("compile-preview-requested", "null");
       break;
-    case MenuItem::ExportTtf: start(tasks, app, export_ttf_menu_task); break;
+    case MenuItem::ExportTtf: start(compiles, app, export_ttf_menu_task); break;
     case MenuItem::ExportOtf:
       app.show_message(MessageKind::Info, "Feature Not Available", "OTF export is not yet implemented.");
       break;

@@ -9,6 +9,8 @@
 
 namespace zarvel::app {
 
-void run_menu_action(AppHandle& app, TaskExecutor& tasks, MenuItem item, const std::string& project_address);
+// Exports start on `compiles`, every other task on `tasks`.
+void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles, MenuItem item,
+                     const std::string& project_address);
 
 }  // namespace zarvel::app

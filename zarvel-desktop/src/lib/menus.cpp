@@ -13,13 +13,16 @@
 namespace zarvel::app {
 namespace {
 
-class SpawnExecutor : public TaskExecutor {
+// Hands tasks to one of the application's lanes: its worker pool or its compile lane.
+class LaneExecutor : public TaskExecutor {
  public:
-  explicit SpawnExecutor(Application& app) : app_(app) {}
-  void spawn(std::function<void()> task) override { app_.spawn(std::move(task)); }
+  using Lane = void (Application::*)(std::function<void()>);
+  LaneExecutor(Application& app, Lane lane) : app_(app), lane_(lane) {}
+  void spawn(std::function<void()> task) override { (app_.*lane_)(std::move(task)); }
 
  private:
   Application& app_;
+  Lane lane_;
 };
 
 struct MenuHandler {
@@ -71,8 +74,9 @@ void handle_menu_event(Application& app, const std::string& item_id) {
   const auto& handler = menu_handler();
   for (const auto& [id, item] : handler.items) {
     if (id == item_id) {
-      SpawnExecutor tasks(app);
-      run_menu_action(app, tasks, item, handler.project_address);
+      LaneExecutor tasks(app, &Application::spawn);
+      LaneExecutor compiles(app, &Application::spawn_compile);
+      run_menu_action(app, tasks, compiles, item, handler.project_address);
       return;
     }
   }

@@ -14,6 +14,8 @@
 #include "menus.hpp"
 #include "window_events.hpp"
 #include "zarvel/config/app_context.hpp"
+#include "temp_dir.hpp"
+#include "zarvel/shell/process_runner.hpp"
 #include "zarvel/shell/shell.hpp"
 
 namespace zarvel::app {
@@ -22,7 +24,12 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 constexpr int kFatalExit = 101;
 
+constexpr std::size_t kCompileWorkers = 2;
+
 [[noreturn]] void leave(int code) {
+  // A compile still running must not outlive us, nor its copy of the font stay on disk.
+  shell::stop_all_processes();
+  compile::remove_live_compile_folders();
   std::fflush(nullptr);
   // Worker tasks may still be running; skip static destructors they could be using.
   std::_Exit(code);
@@ -120,9 +127,13 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
   for (const char* plugin : {"shell", "dialog", "fs", "opener"}) {
     if (auto registered = shell.register_plugin(plugin); !registered) fatal("Failed to register plug-in: " + registered.error());
   }
-  Application app(shell, state);
+  shell::TaskPool compile_pool(kCompileWorkers);
+  Application app(shell, state, compile_pool);
   PoolExecutor executor(shell.pool());
-  CommandDispatcher dispatcher(app, executor);
+  PoolExecutor compile_lane(compile_pool);
+  CommandDispatcher dispatcher(app, executor, compile_lane);
+  // Folders of compiles that a killed or crashed run left behind.
+  shell.pool().spawn([] { compile::sweep_stale_compile_folders(); });
 
   shell.on_window_event([&app](shell::WindowEvent& event) { handle_window_event(app, event); });
   shell.on_command([&dispatcher](shell::Invocation invocation) {

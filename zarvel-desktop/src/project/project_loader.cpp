@@ -28,7 +28,6 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
   // Read separately from the loaded font: the file on disk is what the editor shows and saves.
   info.feacontent = read_utf8_file(std::filesystem::path(path) / "features.fea");
   if (info.feacontent) {
-    if (auto state = app.state().lock()) (*state)->fea_content = *info.feacontent;
     auto parsed = fea::parse_fea(*info.feacontent);
     if (parsed) {
       FeaSummary summary = summarize_fea(*parsed);
@@ -43,6 +42,12 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
   info.glyphnames = ufo::default_layer_glyph_names(*font);
   info.glyphcount = info.glyphnames.size();
 
+  // Path and text change together and only now, so a save never pairs one font's folder with
+  // another font's text; a font without a feature file leaves no text behind.
+  if (auto state = app.state().lock()) {
+    (*state)->ufo_path = path;
+    (*state)->fea_content = info.feacontent;
+  }
   emit_font_loaded(app, info);
   return info;
 }

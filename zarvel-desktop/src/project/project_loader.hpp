@@ -1,6 +1,6 @@
 #pragma once
-// Loads a UFO folder as a project: reads and parses its feature file, keeps the text in the
-// project state and announces the summary with "font-loaded".
+// Loads a UFO folder as a project: reads and parses its feature file, makes the folder and its
+// text the project state and announces the summary with "font-loaded".
 #include <string>
 
 #include "commands/app_handle.hpp"
@@ -9,8 +9,8 @@
 
 namespace zarvel::project {
 
-// Error texts begin "Failed to load UFO: ". A feature file that does not parse is not an
-// error: it is reported in FontInfo::feaerror.
+// Error texts begin "Failed to load UFO: "; a failed load leaves the project state as it was.
+// A feature file that does not parse is not an error: it is reported in FontInfo::feaerror.
 Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::string& path);
 
 // Sends "font-loaded" with the summary when the window is there; the outcome is not reported.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <future>
 #include <random>
@@ -96,6 +99,51 @@ TEST(Dispatch, ErrorTextsAreAnsweredAsJsonStrings) {
   EXPECT_EQ(answer.json, "\"State lock failed\"");
 }
 
+// The compiler here never ends until the test lets it.
+class StuckCompilerApp : public FakeApp {
+ public:
+  Result<std::filesystem::path, std::string> sidecar_path(const std::string&) override {
+    started.fetch_add(1);
+    release.wait();
+    return Err(std::string("released"));
+  }
+  std::atomic<int> started{0};
+  std::shared_future<void> release;
+};
+
+TEST(Dispatch, StuckCompilesNeverHoldUpSavingOrClosing) {
+  StuckCompilerApp app;
+  std::promise<void> release;
+  app.release = release.get_future().share();
+  // An empty folder is enough: the compile copies it, then starts the compiler.
+  std::string folder = (std::filesystem::temp_directory_path() / "zarvel-dispatch-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    auto state = app.state().lock();
+    (*state)->ufo_path = folder;
+  }
+  ThreadExecutor executor(1);
+  ThreadExecutor compile_lane(1);
+  CommandDispatcher dispatcher(app, executor, compile_lane);
+  std::vector<std::future<std::string>> compiles;
+  for (int i = 0; i < 2; ++i) {
+    auto answered = std::make_shared<std::promise<std::string>>();
+    compiles.push_back(answered->get_future());
+    dispatcher.dispatch_command({"compileandpreview", json{{"featureTree", nullptr}},
+                                 [answered](bool, std::string text) { answered->set_value(std::move(text)); }});
+  }
+  for (const char* name : {"save_ufo", "check_unsaved_changes"}) {
+    std::promise<std::string> answered;
+    auto answer = answered.get_future();
+    dispatcher.dispatch_command({name, json::object(), [&](bool, std::string text) { answered.set_value(std::move(text)); }});
+    // Bounded only so that a regression fails instead of hanging.
+    ASSERT_EQ(answer.wait_for(std::chrono::minutes(2)), std::future_status::ready) << name;
+  }
+  release.set_value();
+  for (auto& compile : compiles) EXPECT_EQ(compile.get(), "\"Fontc sidecar missing: released\"");
+  std::filesystem::remove_all(folder);
+}
+
 // A worker may be descheduled anywhere; this app stalls a little at random before each state access.
 class JitteryApp : public FakeApp {
  public:
@@ -111,7 +159,7 @@ class JitteryApp : public FakeApp {
 TEST(Dispatch, ContentUpdatesApplyInTheOrderSent) {
   JitteryApp app;
   ThreadExecutor executor(8);
-  CommandDispatcher dispatcher(app, executor);
+  CommandDispatcher dispatcher(app, executor, executor);
   constexpr int kBursts = 20;
   constexpr int kCalls = 100;
   for (int burst = 0; burst < kBursts; ++burst) {

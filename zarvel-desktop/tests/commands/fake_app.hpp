@@ -20,7 +20,7 @@ class FakeApp : public AppHandle {
   bool emit_to_main(std::string_view, std::string_view) override { return false; }
   std::optional<std::filesystem::path> pick_folder() override { return std::nullopt; }
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override { return std::nullopt; }
-  bool ask_yes_no(MessageKind, const std::string&, const std::string&) override { return false; }
+  Choice ask_yes_no(MessageKind, const std::string&, const std::string&) override { return Choice::Dismissed; }
   void show_message(MessageKind, const std::string&, const std::string&) override {}
   void request_exit(int code) override { exit_codes.push_back(code); }
   void close_main_window() override {}
@@ -91,7 +91,7 @@ struct Answer {
 // Dispatches on an inline executor and returns what the command answered.
 inline Answer call(FakeApp& app, const std::string& name, CommandPayload payload, bool* handled = nullptr) {
   InlineExecutor executor;
-  CommandDispatcher dispatcher(app, executor);
+  CommandDispatcher dispatcher(app, executor, executor);
   Answer answer;
   bool h = dispatcher.dispatch_command({name, std::move(payload), [&](bool ok, std::string json) {
                                           answer = {true, ok, std::move(json)};

@@ -95,6 +95,11 @@ TEST_F(CompileCommands, FailedCompileAnswersTheMessagesAndSendsNothing) {
   EXPECT_NE(answer.error().find("features.fea:2:11: The following glyph names are referenced"), std::string::npos)
       << answer.error();
   EXPECT_TRUE(app_.events.empty());
+  // The user sees it in the window too.
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].kind, zarvel::app::MessageKind::Error);
+  EXPECT_EQ(app_.messages[0].title, "Compile Failed");
+  EXPECT_EQ(app_.messages[0].text, answer.error());
 }
 
 TEST_F(CompileCommands, ProjectStateProblemsAnswerBeforeAnythingRuns) {
@@ -125,11 +130,11 @@ TEST_F(CompileCommands, ExportTtfWritesAFontThatHarfBuzzShapesWithItsFeatures) {
   EXPECT_EQ(app_.save_dialogs[0].filter->extensions, std::vector<std::string>{"ttf"});
 
   // liga joins f and i; kern pulls V towards A (A's advance 600 becomes 520).
-  auto shaped = zarvel::testing::spawn_and_collect({"/usr/bin/hb-shape", {target.string(), "fiAV"}, {}, {}});
+  auto shaped = zarvel::testing::spawn_and_collect({"/usr/bin/hb-shape", {target.string(), "fiAV"}, {}, {}, {}});
   ASSERT_TRUE(shaped.ok()) << shaped.error();
   EXPECT_EQ(shaped->stdout_bytes, "[f_i=0+520|A=2+520|V=3+600]\n");
   auto plain = zarvel::testing::spawn_and_collect(
-      {"/usr/bin/hb-shape", {"--features=-liga,-kern", target.string(), "fiAV"}, {}, {}});
+      {"/usr/bin/hb-shape", {"--features=-liga,-kern", target.string(), "fiAV"}, {}, {}, {}});
   ASSERT_TRUE(plain.ok()) << plain.error();
   EXPECT_EQ(plain->stdout_bytes, "[f=0+300|i=1+250|A=2+600|V=3+600]\n");
 }

@@ -3,6 +3,7 @@
 // left in the temporary folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -14,7 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "compile_font.hpp"
+#include "temp_dir.hpp"
 #include "fake_app.hpp"
 #include "font_features.hpp"
 #include "test_paths.hpp"
@@ -120,9 +125,15 @@ TEST_F(CompileFont, WritesTrimmedTextAndRunsTheCompilerOnTheCopy) {
   const auto& command = app.commands[0];
   EXPECT_EQ(command.program, bin_ / "fontc");
   ASSERT_TRUE(command.working_dir.has_value());
-  EXPECT_EQ(command.args, (std::vector<std::string>{"--log", "warn", (*command.working_dir / "font.ufo").string()}));
+  // The compiler works in a folder of its own beside the copy.
+  const fs::path folder = command.working_dir->parent_path();
+  EXPECT_EQ(command.args, (std::vector<std::string>{"--log", "warn", (folder / "font.ufo").string()}));
   EXPECT_EQ(command.env, (std::map<std::string, std::string>{{"RUST_LOG", "warn"}}));
-  EXPECT_EQ(command.working_dir->parent_path(), temp_.path());
+  EXPECT_EQ(folder.parent_path(), temp_.path());
+  EXPECT_EQ(folder.filename().string().rfind("zarvel-compile-", 0), 0u) << folder;
+  EXPECT_EQ(command.limits.timeout, std::chrono::milliseconds(zarvel::compile::kCompileTimeout));
+  EXPECT_EQ(command.limits.memory_bytes, zarvel::compile::kCompileMemoryBytes);
+  EXPECT_EQ(command.limits.output_bytes, zarvel::compile::kCompileOutputBytes);
 }
 
 struct CompilerFailure {
@@ -230,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "echo '[t fontc INFO] done'; mkdir build; printf x > build/font.TTF", false,
                     "No .ttf file found."},
         FakeOutcome{"AnywhereUnderTheWorkingFolder", "mkdir -p deep/er && printf abc > deep/er/out.ttf", true, "abc"},
-        FakeOutcome{"InsideTheUfoCopy", "printf ufo > \"$3/data.ttf\"", true, "ufo"},
+        // A font planted in the UFO (or written there) is never taken for the compiled one.
+        FakeOutcome{"InsideTheUfoCopy", "printf ufo > \"$3/data.ttf\"", false, "No .ttf file found."},
         FakeOutcome{"UnreadableFont", "mkdir build && ln -s /nonexistent/font build/font.ttf", false,
                     "Failed to read TTF: No such file or directory (os error 2)"},
         FakeOutcome{"FailsSilently", "exit 3", false, "Compilation failed with no error output"},
@@ -240,8 +252,88 @@ INSTANTIATE_TEST_SUITE_P(
         FakeOutcome{"FailureWithOnlyBlankLines", "echo '[t fontc ERROR] '; echo '   ' >&2; exit 1", false, ""},
         // Killed: no exit code, even though a font was written.
         FakeOutcome{"KilledBySignal", "mkdir build; printf x > build/font.ttf; echo '[t] dying' >&2; kill -9 $$",
-                    false, "dying"}),
+                    false, "dying\nThe compiler was ended by signal 9 (Killed); its memory is limited to 4096 MiB."}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A runner that answers what the test set, as if the process had run.
+class CannedRunner : public FakeApp {
+ public:
+  using FakeApp::FakeApp;
+  zarvel::Result<zarvel::app::ProcessOutput, std::string> run_process(const zarvel::app::ProcessCommand&) override {
+    return output;
+  }
+  zarvel::app::ProcessOutput output;
+};
+
+TEST_F(CompileFont, CompilerStoppedByALimitSaysWhich) {
+  using zarvel::app::ProcessEnd;
+  struct Case {
+    ProcessEnd end;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ProcessEnd::TimedOut, "Compilation stopped: the compiler ran for more than 300 seconds."},
+      {ProcessEnd::OutputLimit, "Compilation stopped: the compiler wrote more than 16 MiB of messages."},
+      {ProcessEnd::Quitting, "Compilation stopped: the program is quitting."},
+  };
+  for (const auto& c : cases) {
+    CannedRunner app(bin_.path());
+    // Killed by us: no exit code, and whatever it wrote before is beside the point.
+    app.output = {std::nullopt, "[t] partial\n", "", SIGKILL, c.end};
+    auto font = compile(app, zarvel::testing::tiny_ufo(), "");
+    ASSERT_FALSE(font.ok());
+    EXPECT_EQ(font.error(), c.expected);
+  }
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t dead_pid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(CompileFont, StartUpSweepRemovesOnlyStaleCompileFoldersOfOurs) {
+  const std::string dead = std::to_string(dead_pid());
+  const fs::path outside = work_ / "outside";
+  fs::create_directories(outside);
+  write_text(outside / "keep.txt", "kept");
+  struct Entry {
+    std::string name;
+    const char* kind;  // "dir", "file" or "link"
+    bool removed;
+  };
+  const Entry entries[] = {
+      {"zarvel-compile-" + dead + "-a1B2c3", "dir", true},
+      {"zarvel-compile-" + std::to_string(::getpid()) + "-a1B2c3", "dir", false},   // ours, running
+      {"zarvel-compile-" + std::to_string(::getppid()) + "-a1B2c3", "dir", false},  // another live process
+      {"zarvel-compile-" + dead, "dir", false},                                        // not our name
+      {"other-" + dead + "-a1B2c3", "dir", false},
+      {"zarvel-compile-" + dead + "-file", "file", false},
+      {"zarvel-compile-" + dead + "-link", "link", false},
+  };
+  for (const auto& e : entries) {
+    const fs::path path = temp_.path() / e.name;
+    if (std::string(e.kind) == "dir") {
+      fs::create_directories(path / "font.ufo");
+      write_text(path / "font.ufo" / "features.fea", "x");
+    } else if (std::string(e.kind) == "file") {
+      write_text(path, "x");
+    } else {
+      fs::create_directory_symlink(outside, path);
+    }
+  }
+  zarvel::compile::sweep_stale_compile_folders();
+  for (const auto& e : entries) {
+    const fs::path path = temp_.path() / e.name;
+    EXPECT_EQ(!fs::exists(fs::symlink_status(path)), e.removed) << e.name;
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  EXPECT_EQ(read_text(outside / "keep.txt"), "kept");
+}
 
 class ThrowingRunner : public FakeApp {
  public:

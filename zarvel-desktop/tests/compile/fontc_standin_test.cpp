@@ -19,7 +19,7 @@ namespace {
 
 ProcessOutput run_fontc(const fs::path& work, std::vector<std::string> args,
                         std::map<std::string, std::string> env = {{"RUST_LOG", "warn"}}) {
-  zarvel::app::ProcessCommand command{zarvel::testing::fontc_dir() / "fontc", std::move(args), std::move(env), work};
+  zarvel::app::ProcessCommand command{zarvel::testing::fontc_dir() / "fontc", std::move(args), std::move(env), work, {}};
   auto result = zarvel::testing::spawn_and_collect(command);
   EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error());
   return result.ok() ? result.value() : ProcessOutput{};

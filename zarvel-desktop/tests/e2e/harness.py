@@ -142,7 +142,10 @@ class App:
         env.pop("WAYLAND_DISPLAY", None)
         self.started_at = time.monotonic()
         self.started_wall = time.time()  # for comparing with the page's clock
-        self.proc = subprocess.Popen([self.binary], env=env, stdout=self._out, stderr=self._err, cwd=self.workdir)
+        # Standard input is a pipe that stays open and empty: anything the program lets read it
+        # waits forever, as it would in a terminal.
+        self.proc = subprocess.Popen([self.binary], env=env, stdin=subprocess.PIPE, stdout=self._out,
+                                     stderr=self._err, cwd=self.workdir)
         wait_until(lambda: self._port_open(inspector) or self.proc.poll() is not None, what="the inspector server")
         if self.proc.poll() is not None:
             self._collect()
@@ -171,6 +174,7 @@ class App:
                 self.proc.kill()
                 self.proc.wait()
         self._collect()
+        self.proc.stdin.close()
         self._out.close()
         self._err.close()
         self.xvfb.stop()
@@ -305,8 +309,9 @@ class App:
         raise TimeoutError("the file dialog did not accept " + path)
 
     def answer_message_dialog(self, button, timeout=20):
-        """Answers the open message dialog: button "yes", "no" (Escape counts as No) or "ok"."""
-        keys = {"yes": "alt+y", "no": "Escape", "ok": "Return"}[button]
+        """Answers the open message dialog: button "yes", "no", "ok", or "dismiss" (Escape: closed
+        without a button)."""
+        keys = {"yes": "alt+y", "no": "alt+n", "ok": "Return", "dismiss": "Escape"}[button]
         dialog = self.dialog_window(timeout)
         self.xdotool("windowfocus", "--sync", dialog)
         time.sleep(0.3)

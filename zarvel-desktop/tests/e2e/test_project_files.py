@@ -39,7 +39,7 @@ def fonttools_reads(ufo):
 def own_dialog(app, title, own=None):
     """Our visible window with that title other than the main one, or None."""
     own = own or app.window_id()
-    for window in app.xdotool("search", "--onlyvisible", "--pid", str(app.proc.pid), "--name", title).split():
+    for window in app.xdotool("search", "--all", "--onlyvisible", "--pid", str(app.proc.pid), "--name", title).split():
         if window and window != own:
             return window
     return None
@@ -193,8 +193,11 @@ class ProjectFiles(unittest.TestCase):
             app.invoke("update_fea_content", {"content": "x"})
             app.close_window()
             answer_question(app, "Unsaved Changes", yes=True, screenshot="project-close-no-project.png")
-            time.sleep(1.5)
-            self.assertIsNone(app.proc.poll())  # the save failed, so the window stays
+            # The save failed: the window says why and stays.
+            wait_until(lambda: own_dialog(app, "Save Failed"), timeout=20, what="the save failure")
+            app.screenshot("project-close-save-failed.png")
+            app.answer_message_dialog("ok")
+            self.assertIsNone(app.proc.poll())
             self.assertTrue(app.invoke("check_unsaved_changes"))
 
     def test_exit_with_ctrl_q(self):

@@ -29,7 +29,7 @@ class FakeApp : public app::AppHandle {
   bool main_window = true;
   std::deque<std::optional<std::filesystem::path>> folder_answers;
   std::deque<std::optional<std::filesystem::path>> save_answers;
-  std::deque<bool> yes_no_answers;
+  std::deque<app::Choice> yes_no_answers;  // an empty queue answers Dismissed
 
   std::vector<Event> events;
   std::vector<app::SaveDialogOptions> save_dialogs;
@@ -58,9 +58,9 @@ class FakeApp : public app::AppHandle {
     save_dialogs.push_back(options);
     return next(save_answers);
   }
-  bool ask_yes_no(app::MessageKind kind, const std::string& title, const std::string& text) override {
+  app::Choice ask_yes_no(app::MessageKind kind, const std::string& title, const std::string& text) override {
     questions.push_back({kind, title, text});
-    return next(yes_no_answers).value_or(false);
+    return next(yes_no_answers).value_or(app::Choice::Dismissed);
   }
   void show_message(app::MessageKind kind, const std::string& title, const std::string& text) override {
     messages.push_back({kind, title, text});

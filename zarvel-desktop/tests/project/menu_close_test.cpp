@@ -51,12 +51,16 @@ Output capture(const std::function<void()>& action) {
 class MenuActions : public UfoFixture {
  protected:
   Output click(MenuItem item) {
-    return capture([&] { app::run_menu_action(app_, tasks_, item, kAddress); });
+    return capture([&] { app::run_menu_action(app_, tasks_, compiles_, item, kAddress); });
   }
   Output run_tasks() {
-    return capture([&] { tasks_.run_all(); });
+    return capture([&] {
+      tasks_.run_all();
+      compiles_.run_all();
+    });
   }
   RecordingExecutor tasks_;
+  RecordingExecutor compiles_;
 };
 
 TEST_F(MenuActions, ImmediateActionsStartNoTask) {
@@ -77,6 +81,7 @@ TEST_F(MenuActions, ImmediateActionsStartNoTask) {
     click(c.item);
     EXPECT_EQ(app_.urls, c.urls);
     EXPECT_TRUE(tasks_.tasks.empty());
+    EXPECT_TRUE(compiles_.tasks.empty());
   }
 }
 
@@ -113,11 +118,52 @@ TEST_F(MenuActions, OpenSendsFontLoadedTwice) {
   EXPECT_EQ(output.err.find("\u274C"), std::string::npos) << output.err;
 }
 
-TEST_F(MenuActions, CancelledOpenReportsOnStandardError) {
+TEST_F(MenuActions, CancelledOpenReportsOnStandardErrorOnly) {
   click(MenuItem::OpenUfo);
   app_.folder_answers.push_back(std::nullopt);
   EXPECT_EQ(run_tasks().err, "\u274C Error: No folder selected\n");
   EXPECT_TRUE(app_.events.empty());
+  EXPECT_TRUE(app_.messages.empty());  // the user cancelled: nothing failed
+}
+
+// Every failure of a menu task is shown in the window, and the console keeps its line.
+TEST_F(MenuActions, FailuresAreShownInAnErrorDialog) {
+  struct Case {
+    MenuItem item;
+    std::function<void(FakeApp&)> prepare;
+    const char* title;
+    const char* text;
+    const char* console;  // standard error
+  };
+  const auto not_a_ufo = [this](FakeApp& app) {
+    fs::create_directories(dir_ / "plain");
+    app.folder_answers.push_back(dir_ / "plain");
+  };
+  const Case cases[] = {
+      {MenuItem::OpenUfo, not_a_ufo, "Open Failed", "Failed to load UFO: UFO error: cannot find the metainfo.plist file",
+       "\u274C Error: Failed to load UFO: UFO error: cannot find the metainfo.plist file\n"},
+      {MenuItem::SaveUfo, [](FakeApp&) {}, "Save Failed", "No UFO loaded", "\u274C Save Error: No UFO loaded\n"},
+      {MenuItem::SaveAndReload, [](FakeApp&) {}, "Save and Reload Failed", "No UFO file open",
+       "\u274C Error: No UFO file open\n"},
+      {MenuItem::SaveUfoAs, [this](FakeApp& app) { app.save_answers.push_back(dir_ / "absent" / "Copy.ufo"); },
+       "Save As Failed", nullptr, ""},
+      {MenuItem::ExportTtf, [](FakeApp&) {}, "Export Failed", "export failed", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    app_.messages.clear();
+    app_.set_state({});
+    c.prepare(app_);
+    click(c.item);
+    EXPECT_EQ(run_tasks().err, c.console);
+    ASSERT_EQ(app_.messages.size(), 1u);
+    EXPECT_EQ(app_.messages[0].kind, app::MessageKind::Error);
+    EXPECT_EQ(app_.messages[0].title, c.title);
+    if (c.text != nullptr) {
+      EXPECT_EQ(app_.messages[0].text, c.text);
+    }
+    EXPECT_FALSE(app_.messages[0].text.empty());
+  }
 }
 
 TEST_F(MenuActions, SaveTracesTheClickThenTheOutcome) {
@@ -160,9 +206,10 @@ TEST_F(MenuActions, SaveAsKeepsTheNamesAndReportsNothing) {
   EXPECT_EQ(run_tasks().err, "");
 }
 
-TEST_F(MenuActions, ExportTtfDropsItsAnswer) {
+TEST_F(MenuActions, ExportTtfRunsOnTheCompileLaneWithoutConsoleLines) {
   click(MenuItem::ExportTtf);
-  ASSERT_EQ(tasks_.tasks.size(), 1u);
+  EXPECT_TRUE(tasks_.tasks.empty());
+  ASSERT_EQ(compiles_.tasks.size(), 1u);
   const auto output = run_tasks();
   EXPECT_EQ(output.out + output.err, "");
 }
@@ -172,18 +219,20 @@ struct ConfirmCase {
   const char* name;
   bool modified;
   bool project_open;
-  std::optional<bool> answer;  // absent: no dialog expected
+  std::optional<app::Choice> answer;  // absent: no dialog expected
   bool ends;                   // the window closes / the application exits
   bool modified_after_close;
   bool modified_after_exit;  // Exit discards without clearing the flag
   bool saved;  // features.fea holds the pending text
+  bool failure_shown;  // an error dialog tells why nothing was saved
 };
 
 const ConfirmCase kConfirmCases[] = {
-    {"Unmodified", false, true, std::nullopt, true, false, false, false},
-    {"AnswerNoDiscards", true, true, false, true, false, true, false},
-    {"AnswerYesSaves", true, true, true, true, false, false, true},
-    {"AnswerYesWithoutProjectStays", true, false, true, false, true, true, false},
+    {"Unmodified", false, true, std::nullopt, true, false, false, false, false},
+    {"AnswerNoDiscards", true, true, app::Choice::No, true, false, true, false, false},
+    {"AnswerYesSaves", true, true, app::Choice::Yes, true, false, false, true, false},
+    {"AnswerYesWithoutProjectStays", true, false, app::Choice::Yes, false, true, true, false, true},
+    {"DismissedKeepsEverything", true, true, app::Choice::Dismissed, false, true, true, false, false},
 };
 
 class ConfirmClose : public UfoFixture, public ::testing::WithParamInterface<ConfirmCase> {
@@ -202,6 +251,11 @@ class ConfirmClose : public UfoFixture, public ::testing::WithParamInterface<Con
     EXPECT_EQ(ended, c.ends ? 1 : 0);
     EXPECT_EQ(app_.snapshot().fea_modified, modified_after);
     EXPECT_EQ(read_file(sample_ / "features.fea") == kPending, c.saved);
+    ASSERT_EQ(app_.messages.size(), c.failure_shown ? 1u : 0u);
+    if (c.failure_shown) {
+      EXPECT_EQ(app_.messages[0].title, "Save Failed");
+      EXPECT_EQ(app_.messages[0].text, "No UFO loaded");
+    }
   }
   static constexpr const char* kPending = "languagesystem DFLT dflt;\n";
 };
@@ -244,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmClose, ::testing::ValuesIn(kConfirmCase
 
 TEST_F(MenuActions, ExitIsStartedAsATask) {
   open_sample("x", true);
-  app_.yes_no_answers.push_back(false);
+  app_.yes_no_answers.push_back(app::Choice::No);
   click(MenuItem::Exit);
   EXPECT_TRUE(app_.questions.empty());
   run_tasks();
@@ -259,8 +313,7 @@ TEST(PoisonedLock, CloseGoesAheadAndExitDoesNothing) {
   app::exit_menu_task(app);
   EXPECT_TRUE(app.exits.empty());
   EXPECT_TRUE(app.questions.empty());
-  // No still closes when the flag cannot be cleared.
-  app.yes_no_answers.push_back(false);
+  // The close still goes ahead when the flag cannot be read or cleared.
   app::confirm_close_task(app);
   EXPECT_EQ(app.close_requests, 1);
 }

@@ -19,6 +19,7 @@ class OpenProject : public UfoFixture {};
 
 TEST_F(OpenProject, CancellingThePickerChangesNothing) {
   app_.set_state({"/earlier.ufo", "old text", true});
+  app_.yes_no_answers.push_back(app::Choice::No);
   app_.folder_answers.push_back(std::nullopt);
   auto answer = app::open_ufo_folder(app_);
   ASSERT_FALSE(answer);
@@ -71,6 +72,7 @@ TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
 
 TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndKeepsTheFlag) {
   app_.set_state({std::nullopt, std::nullopt, true});
+  app_.yes_no_answers = {app::Choice::No, app::Choice::No};
   app_.folder_answers = {sample_, sample_};
   ASSERT_TRUE(app::open_ufo_folder(app_));
   ASSERT_TRUE(app::open_ufo_folder(app_));
@@ -78,20 +80,25 @@ TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndKeepsTheFlag) {
   EXPECT_TRUE(app_.snapshot().fea_modified);
 }
 
-TEST_F(OpenProject, FolderThatIsNotAUfoFailsButBecomesTheProjectPath) {
+TEST_F(OpenProject, FolderThatIsNotAUfoLeavesTheOpenProjectAsItWas) {
   const auto plain = dir_ / "plain";
   fs::create_directories(plain);
+  app_.set_state({"/earlier.ufo", "earlier text", false});
   app_.folder_answers.push_back(plain);
   auto answer = app::open_ufo_folder(app_);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Failed to load UFO: UFO error: cannot find the metainfo.plist file");
-  EXPECT_EQ(app_.snapshot().ufo_path, plain.string());
+  const auto state = app_.snapshot();
+  EXPECT_EQ(state.ufo_path, "/earlier.ufo");
+  EXPECT_EQ(state.fea_content, "earlier text");
+  EXPECT_EQ(state.opens_running, 0);
   EXPECT_TRUE(app_.events.empty());
 }
 
-TEST_F(OpenProject, MissingFeatureFileKeepsTheEarlierText) {
+// The earlier font's text must never stay behind to be saved into a font without a feature file.
+TEST_F(OpenProject, MissingFeatureFileClearsTheEarlierText) {
   fs::remove(sample_ / "features.fea");
-  app_.set_state({std::nullopt, "earlier project", false});
+  app_.set_state({"/earlier.ufo", "earlier project", false});
   app_.folder_answers.push_back(sample_);
   auto answer = app::open_ufo_folder(app_);
   ASSERT_TRUE(answer) << answer.error();
@@ -99,7 +106,66 @@ TEST_F(OpenProject, MissingFeatureFileKeepsTheEarlierText) {
   EXPECT_TRUE(info["feacontent"].is_null());
   EXPECT_TRUE(info["feaerror"].is_null());
   EXPECT_EQ(info["languagesystems"].dump() + info["features"].dump() + info["lookups"].dump(), "[][][]");
-  EXPECT_EQ(app_.snapshot().fea_content, "earlier project");
+  const auto state = app_.snapshot();
+  EXPECT_EQ(state.ufo_path, sample_.string());
+  EXPECT_EQ(state.fea_content, std::nullopt);
+  ASSERT_TRUE(app::save_ufo(app_));
+  EXPECT_FALSE(fs::exists(sample_ / "features.fea"));
+}
+
+// Opening another font with unsaved changes asks first, with the close confirmation's meanings.
+TEST_F(OpenProject, UnsavedChangesAreSettledBeforeThePicker) {
+  struct Case {
+    const char* name;
+    app::Choice answer;
+    bool earlier_is_a_ufo;
+    std::optional<std::string> error;  // none: the other font is opened
+    bool earlier_saved;
+  };
+  const Case cases[] = {
+      {"NoOpensWithoutSaving", app::Choice::No, true, std::nullopt, false},
+      {"YesSavesThenOpens", app::Choice::Yes, true, std::nullopt, true},
+      {"DismissedCancels", app::Choice::Dismissed, true, "Open cancelled", false},
+      {"FailedSaveCancels", app::Choice::Yes, false, "UFO error: cannot find the metainfo.plist file", false},
+  };
+  const auto other = dir_ / "Other.ufo";
+  fs::copy(sample_, other, fs::copy_options::recursive);
+  const std::string pending = "languagesystem DFLT dflt;\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto earlier = dir_ / (std::string(c.name) + ".ufo");
+    if (c.earlier_is_a_ufo) {
+      fs::copy(sample_, earlier, fs::copy_options::recursive);
+    } else {
+      fs::create_directories(earlier);
+    }
+    app_.set_state({earlier.string(), pending, true});
+    app_.yes_no_answers = {c.answer};
+    app_.folder_answers = {other};
+    app_.questions.clear();
+    auto answer = app::open_ufo_folder(app_);
+    ASSERT_EQ(app_.questions.size(), 1u);
+    EXPECT_EQ(app_.questions[0].kind, app::MessageKind::Warning);
+    EXPECT_EQ(app_.questions[0].title, "Unsaved Changes");
+    EXPECT_EQ(app_.questions[0].text, "Save changes before opening another font?");
+    EXPECT_EQ(answer ? std::nullopt : std::optional<std::string>(answer.error()), c.error);
+    EXPECT_EQ(app_.folder_answers.empty(), !c.error);  // no picker after a cancel
+    EXPECT_EQ(read_file(earlier / "features.fea") == pending, c.earlier_saved);
+    EXPECT_EQ(app_.snapshot().ufo_path, (c.error ? earlier : other).string());
+  }
+}
+
+TEST_F(OpenProject, SavesAreRefusedWhileAnOpenRuns) {
+  const std::string text = "languagesystem DFLT dflt;\n";
+  app_.set_state({sample_.string(), text, true, 1});
+  app_.save_answers.push_back(dir_ / "Copy.ufo");
+  const std::string refused = "Cannot save while a font is being opened";
+  EXPECT_EQ(app::save_ufo(app_).error(), refused);
+  EXPECT_EQ(app::save_ufo_as(app_, std::nullopt, std::nullopt).error(), refused);
+  EXPECT_EQ(app::save_and_reload(app_).error(), refused);
+  EXPECT_NE(read_file(sample_ / "features.fea"), text);
+  EXPECT_FALSE(fs::exists(dir_ / "Copy.ufo"));
+  EXPECT_TRUE(app_.snapshot().fea_modified);
 }
 
 TEST_F(OpenProject, FeatureFileThatIsNotUtf8FailsTheLoad) {

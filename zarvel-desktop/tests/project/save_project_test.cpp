@@ -151,18 +151,20 @@ TEST_F(SaveUfoAs, CopiesTheFolderSetsGivenNamesAndMovesTheProject) {
   ASSERT_EQ(app_.save_dialogs.size(), 1u);
   EXPECT_EQ(app_.save_dialogs[0].title, "Save UFO As");
   EXPECT_FALSE(app_.save_dialogs[0].filter.has_value());
+  // The copy carries the feature file as it was on disk; the edit stays pending.
+  const auto state = app_.snapshot();
+  EXPECT_EQ(state.ufo_path, target.string());
+  EXPECT_EQ(state.fea_content, "unsaved edit");
+  EXPECT_TRUE(state.fea_modified);
 
+  app_.yes_no_answers.push_back(app::Choice::No);
   app_.folder_answers.push_back(target);
   auto reopened = app::open_ufo_folder(app_);
   ASSERT_TRUE(reopened) << reopened.error();
   const auto info = nlohmann::json::parse(reopened->text);
   EXPECT_EQ(info["familyname"], "New");
   EXPECT_EQ(info["stylename"], "Regular");
-  // The copy carries the feature file as it was on disk; the edit stays pending.
   EXPECT_EQ(read_file(target / "features.fea"), on_disk);
-  const auto state = app_.snapshot();
-  EXPECT_EQ(state.ufo_path, target.string());
-  EXPECT_TRUE(state.fea_modified);
   EXPECT_TRUE(fonttools_reads(target, on_disk));
 }
 

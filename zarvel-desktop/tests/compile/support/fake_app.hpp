@@ -43,7 +43,9 @@ class FakeApp : public zarvel::app::AppHandle {
     save_dialogs.push_back(options);
     return save_answer;
   }
-  bool ask_yes_no(zarvel::app::MessageKind, const std::string&, const std::string&) override { return false; }
+  zarvel::app::Choice ask_yes_no(zarvel::app::MessageKind, const std::string&, const std::string&) override {
+    return zarvel::app::Choice::Dismissed;
+  }
   void show_message(zarvel::app::MessageKind kind, const std::string& title, const std::string& text) override {
     std::lock_guard<std::mutex> g(mutex_);
     messages.push_back({kind, title, text});

@@ -114,6 +114,7 @@ zarvel::Result<zarvel::app::ProcessOutput, std::string> spawn_and_collect(
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   end_last_line(result.stdout_bytes);
   end_last_line(result.stderr_bytes);
   return result;

@@ -86,6 +86,9 @@ struct ShellSettings {
 
 enum class DialogKind { Info, Warning, Error };
 enum class DialogButtons { YesNo, OkCancel };
+// Yes / OK, No / Cancel, or the dialog closed without a button (Escape, the close button).
+// Dismiss comes first: a dialog that could not be shown answers the default value.
+enum class DialogAnswer { Dismiss, Accept, Decline };
 
 struct FileFilterSpec {
   std::string name;
@@ -132,8 +135,7 @@ class Shell {
   std::optional<std::filesystem::path> pick_folder(const std::string& title);
   std::optional<std::filesystem::path> pick_open_file(const std::string& title);
   std::optional<std::filesystem::path> pick_save_file(const std::string& title, const std::optional<FileFilterSpec>& filter);
-  // True for Yes / OK.
-  bool ask(DialogKind kind, const std::string& title, const std::string& text, DialogButtons buttons);
+  DialogAnswer ask(DialogKind kind, const std::string& title, const std::string& text, DialogButtons buttons);
   void message_and_wait(DialogKind kind, const std::string& title, const std::string& text);
   // Any thread: one OK button, nobody waits.
   void show_message(DialogKind kind, const std::string& title, const std::string& text);

@@ -1,0 +1,22 @@
+#pragma once
+// Failures of what the user started from the menu or a confirmation reach the window as a native
+// error dialog; cancelling a dialog oneself is not a failure and shows nothing.
+#include <string>
+#include <string_view>
+
+#include "app_handle.hpp"
+
+namespace zarvel::app {
+
+// The answers of commands whose dialog the user cancelled.
+inline constexpr const char* kNoFolderSelected = "No folder selected";
+inline constexpr const char* kNoPathSelected = "No path selected";
+inline constexpr const char* kNoExportPath = "No path";
+inline constexpr const char* kOpenCancelled = "Open cancelled";
+
+bool is_user_cancellation(std::string_view error);
+
+// Shows `error` in an error dialog titled `title` unless it is a cancellation; never waits.
+void show_failure(AppHandle& app, const std::string& title, const std::string& error);
+
+}  // namespace zarvel::app
