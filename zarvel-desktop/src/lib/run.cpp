@@ -27,9 +27,10 @@ constexpr int kFatalExit = 101;
 constexpr std::size_t kCompileWorkers = 2;
 
 [[noreturn]] void leave(int code) {
-  // A compile still running must not outlive us, nor its copy of the font stay on disk.
-  shell::stop_all_processes();
+  // A compile still running must not outlive us, nor its copy of the font stay on disk. The
+  // folders go first: a compile waiting behind a stopped one must not create another.
   compile::remove_live_compile_folders();
+  shell::stop_all_processes();
   std::fflush(nullptr);
   // Worker tasks may still be running; skip static destructors they could be using.
   std::_Exit(code);

@@ -284,9 +284,12 @@ class App:
 
         return wait_until(find, timeout=timeout, what="a dialog")
 
-    def dialog_open(self):
+    def dialog_open(self, window=None):
+        """Whether a dialog is open; with `window`, whether that one still is."""
         own = self.window_id()
         windows = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", ".").split()
+        if window is not None:
+            return window in windows
         return any(w != own for w in windows)
 
     def answer_file_dialog(self, path, timeout=20):
@@ -302,7 +305,8 @@ class App:
         for _ in range(3):
             self.xdotool("key", "Return")
             try:
-                wait_until(lambda: not self.dialog_open(), timeout=3, what="the file dialog to close")
+                # Only this dialog: the one that follows it (an error, say) must not get the next Return.
+                wait_until(lambda: not self.dialog_open(dialog), timeout=3, what="the file dialog to close")
                 return
             except TimeoutError:
                 continue
