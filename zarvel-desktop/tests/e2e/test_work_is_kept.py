@@ -59,6 +59,8 @@ class WorkIsKept(unittest.TestCase):
     def open_and_edit(self, app, text):
         app.listen("font-loaded")
         self.open_with_ctrl_o(app, self.ufo, 0)
+        # The editor pushes the loaded text back (marking it modified); ours goes after it.
+        wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the editor's push")
         app.invoke("update_fea_content", {"content": text})
 
     def test_failed_open_keeps_the_project_and_says_why(self):
