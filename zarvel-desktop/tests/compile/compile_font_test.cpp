@@ -286,6 +286,23 @@ TEST_F(CompileFont, CompilerStoppedByALimitSaysWhich) {
   }
 }
 
+// A link in the font that points out of it stays a link in the compile copy: what it points
+// to is never copied in beside the font.
+TEST_F(CompileFont, LinksOutOfTheFontStayLinksInTheCopy) {
+  const fs::path ufo = work_ / "font.ufo";
+  fs::copy(zarvel::testing::tiny_ufo(), ufo, fs::copy_options::recursive);
+  write_text(work_ / "secret.txt", "private");
+  fs::create_directories(ufo / "data");
+  fs::create_symlink(work_ / "secret.txt", ufo / "data" / "secret");
+  fs::create_directory_symlink(work_.path(), ufo / "data" / "home");
+  auto& app = fake_compiler(
+      R"(mkdir -p build; for f in secret home; do if [ -L "$3/data/$f" ]; then printf "$f:link "; )"
+      R"(else printf "$f:copy "; fi; done > build/font.ttf)");
+  auto font = compile(app, ufo, "");
+  ASSERT_TRUE(font.ok()) << font.error();
+  EXPECT_EQ(text_of(*font), "secret:link home:link ");
+}
+
 // A process id that no process has: a child that has ended and been reaped.
 pid_t dead_pid() {
   const pid_t pid = ::fork();
