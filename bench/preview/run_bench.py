@@ -39,7 +39,7 @@ new PerformanceObserver((list) => {
 MARKS = """
 const times = (name) => performance.getEntriesByName(name).map((e) => e.startTime);
 return { received: times('preview-result-received'), drawn: times('preview-drawn'),
-         grid: times('glyph-grid-built'), list: times('glyph-list-start'),
+         grid: times('glyph-grid-built'), list: times('glyph-list-start'), listed: times('glyph-list-built'),
          answers: times('compile-answer-received'), frames: window.__bench.frames,
          cards: document.querySelectorAll('.glyph-card').length,
          status: document.querySelector('.shaper-preview-container .status-text').textContent };
@@ -97,6 +97,7 @@ def run_font(ufo, text, runs):
         size = len(app.events("compile-preview-completed")[0]["fontBytes"])
         answer = marks["answers"][0]
         list_start = after(marks["list"], answer)[0] - answer
+        list_built = after(marks["listed"], answer)[0] - answer
         grid_built = after(marks["grid"], answer)[0] - answer
         grid_frame = marks["frames"][0] - answer
         received = marks["received"][0]
@@ -109,7 +110,7 @@ def run_font(ufo, text, runs):
                 toggled.append(app.js_async(REDRAW, "toggle", 0))
         load = os.getloadavg()[0]
     return {"size": size, "cards": marks["cards"], "compile_wall": compile_wall, "grid_built": grid_built,
-            "list_start": list_start,
+            "list_start": list_start, "list_built": list_built,
             "grid_frame": grid_frame, "preview": preview, "typed": typed, "toggled": toggled, "load": load}
 
 
@@ -138,7 +139,7 @@ def main():
             print(f"{font}: {r['cards']} glyphs, {r['size'] / 1e6:.2f} MB font, load {r['load']:.1f}")
             print(f"  Ctrl+P to both results in the page: {r['compile_wall'] * 1000:.0f} ms (compiler included)")
             print(f"  answer in the page -> glyph list started {r['list_start']:.1f} ms (console, byte checks), "
-                  f"grid built {r['grid_built']:.1f} ms, next frame {r['grid_frame']:.1f} ms")
+                  f"list built {r['list_built']:.1f} ms, grid built {r['grid_built']:.1f} ms, next frame {r['grid_frame']:.1f} ms")
             print(f"  compile event in the preview -> canvas drawn with the new shaping: {r['preview']:.1f} ms")
             print(f"  keystroke: {describe(r['typed'])}")
             print(f"  toggle:    {describe(r['toggled'])}")

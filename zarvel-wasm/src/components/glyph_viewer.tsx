@@ -1,12 +1,9 @@
 // Every glyph of the last compiled font as a card: outline, name and index.
-import { createEffect, createMemo, createSignal, Index, Show, type Accessor, type JSX } from "solid-js";
+import { createEffect, createMemo, createSignal, Show, type Accessor, type JSX } from "solid-js";
 
-import { exact_style } from "../exact_style";
 import { build_glyph_list, glyph_lists_equal, view_box_text } from "../utils/glyph_entries";
+import { glyph_cards } from "./glyph_cards";
 import { harfbuzz_if_ready, load_harfbuzz, type HarfBuzz } from "../utils/harfbuzz";
-
-// The font's y grows upwards, the screen's downwards.
-const CARD_SVG_STYLE = "transform: scale(1, -1);";
 
 export const EMPTY_GRID_TEXT = "No compiled font data available";
 
@@ -27,7 +24,9 @@ export function CompiledGlyphViewer(props: { compiled_font: Accessor<Uint8Array 
       if (!bytes || !hb) return undefined;
       // Timing marks for the benchmark (bench/preview) and the browser's performance tools.
       performance.mark("glyph-list-start");
-      return build_glyph_list(hb, bytes);
+      const list = build_glyph_list(hb, bytes);
+      performance.mark("glyph-list-built");
+      return list;
     },
     undefined,
     { equals: glyph_lists_equal },
@@ -41,25 +40,12 @@ export function CompiledGlyphViewer(props: { compiled_font: Accessor<Uint8Array 
   return (
     <div class="glyph-viewer-container p-4">
       <Show when={build_glyph_entries()} fallback={<div class="text-gray-400">{EMPTY_GRID_TEXT}</div>}>
-        {(list) => {
-          const view_box = () => view_box_text(list().box);
-          return (
-            <div class="grid grid-cols-[repeat(auto-fill,minmax(100px,1fr))] gap-4">
-              {/* entries are in index order, so the position is the glyph_id key */}
-              <Index each={list().entries}>
-                {(entry) => (
-                  <div class="glyph-card border rounded p-2 hover:bg-gray-100 flex flex-col items-center">
-                    <svg viewBox={view_box()} class="w-16 h-16" ref={exact_style(CARD_SVG_STYLE)}>
-                      <path d={entry().path} fill="currentColor" />
-                    </svg>
-                    <span class="text-xs text-gray-500 mt-2">{entry().name}</span>
-                    <span class="text-[10px] text-gray-400">{`#${entry().glyph_id}`}</span>
-                  </div>
-                )}
-              </Index>
-            </div>
-          );
-        }}
+        {(list) => (
+          <div class="grid grid-cols-[repeat(auto-fill,minmax(100px,1fr))] gap-4">
+            {/* entries are in index order, so a card's position is its glyph_id */}
+            {glyph_cards(list().entries, view_box_text(list().box))}
+          </div>
+        )}
       </Show>
     </div>
   );

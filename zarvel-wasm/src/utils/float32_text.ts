@@ -39,13 +39,12 @@ const WRITTEN_LIMIT = 4096;
 
 export function float32_text(input: number): string {
   const value = Math.fround(input);
+  // Whole floats below 2^24 are their own shortest text; larger ones may end in rounded zeros.
+  // (-0 draws the same as 0 and is written without its sign, as String does.)
+  if (Number.isInteger(value) && value < 16777216 && value > -16777216) return String(value);
   if (!Number.isFinite(value)) return String(value);
-  // -0 draws the same as 0 and reads better without its sign.
-  if (value === 0) return "0";
   const magnitude = Math.abs(value);
   const sign = value < 0 ? "-" : "";
-  // Whole floats below 2^24 are their own shortest text; larger ones may end in rounded zeros.
-  if (Number.isInteger(magnitude) && magnitude < 16777216) return sign + String(magnitude);
   let text = written.get(value);
   if (text === undefined) {
     const [mantissa, exponent] = shortest_round_trip(magnitude);

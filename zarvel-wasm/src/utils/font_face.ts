@@ -1,8 +1,9 @@
 // Opening compiled font bytes with HarfBuzz and reading what the preview and the grid need.
-import type { Blob, DrawFuncs, Face, Font } from "harfbuzzjs";
+import type { Blob, Face, Font } from "harfbuzzjs";
 
 import type { HarfBuzz } from "./harfbuzz";
 import type { OutlineSink } from "./outline_sink";
+import { record_outline } from "./outline_recorder";
 
 export interface OpenFace {
   face: Face;
@@ -46,24 +47,7 @@ export function head_bounding_box(face: Face): BoundingBox | undefined {
   return { x_min: view.getInt16(36), y_min: view.getInt16(38), x_max: view.getInt16(40), y_max: view.getInt16(42) };
 }
 
-// One set of callbacks per HarfBuzz instance, handing each operation to the sink passed along.
-const drawFuncsOf = new WeakMap<HarfBuzz, DrawFuncs>();
-
-function sink_draw_funcs(hb: HarfBuzz): DrawFuncs {
-  let funcs = drawFuncsOf.get(hb);
-  if (!funcs) {
-    funcs = new hb.DrawFuncs();
-    funcs.setMoveToFunc((x, y, sink) => (sink as OutlineSink).move_to(x, y));
-    funcs.setLineToFunc((x, y, sink) => (sink as OutlineSink).line_to(x, y));
-    funcs.setQuadraticToFunc((x1, y1, x, y, sink) => (sink as OutlineSink).quad_to(x1, y1, x, y));
-    funcs.setCubicToFunc((x1, y1, x2, y2, x, y, sink) => (sink as OutlineSink).curve_to(x1, y1, x2, y2, x, y));
-    funcs.setClosePathFunc((sink) => (sink as OutlineSink).close());
-    drawFuncsOf.set(hb, funcs);
-  }
-  return funcs;
-}
-
 // Feeds the glyph's outline into the sink; answers whether the glyph has one.
 export function draw_outline(hb: HarfBuzz, font: Font, glyph_id: number, sink: OutlineSink): boolean {
-  return font.drawGlyphOrFail(glyph_id, sink_draw_funcs(hb), sink);
+  return record_outline(hb, font, glyph_id, sink);
 }

@@ -13,6 +13,7 @@ declare module "harfbuzzjs" {
   export interface HarfBuzzRawModule {
     wasmExports: Record<string, (...args: number[]) => number>;
     HEAPU8: Uint8Array;
+    addFunction(func: (...args: never[]) => unknown, signature: string): number;
   }
   export function start_harfbuzz(options: HarfBuzzStartOptions): Promise<HarfBuzzRawModule>;
 }
