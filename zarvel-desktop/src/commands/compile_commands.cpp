@@ -33,10 +33,8 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
-  if (!font) {
-    show_failure(app, "Compile Failed", font.error());
-    return Err(std::move(font.error()));
-  }
+  // The page shows a failed compile in its preview's status line; no dialog on top of it.
+  if (!font) return Err(std::move(font.error()));
   std::string result = compile::preview_result_json(*font, compile::collect_feature_entries(*font));
   // The page hears about the result before it gets the answer.
   if (app.has_main_window()) app.emit_to_main("compile-preview-completed", result);

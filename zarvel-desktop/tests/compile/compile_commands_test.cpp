@@ -95,11 +95,8 @@ TEST_F(CompileCommands, FailedCompileAnswersTheMessagesAndSendsNothing) {
   EXPECT_NE(answer.error().find("features.fea:2:11: The following glyph names are referenced"), std::string::npos)
       << answer.error();
   EXPECT_TRUE(app_.events.empty());
-  // The user sees it in the window too.
-  ASSERT_EQ(app_.messages.size(), 1u);
-  EXPECT_EQ(app_.messages[0].kind, zarvel::app::MessageKind::Error);
-  EXPECT_EQ(app_.messages[0].title, "Compile Failed");
-  EXPECT_EQ(app_.messages[0].text, answer.error());
+  // The page shows the failure in its preview; no dialog opens over it.
+  EXPECT_TRUE(app_.messages.empty());
 }
 
 TEST_F(CompileCommands, ProjectStateProblemsAnswerBeforeAnythingRuns) {

@@ -148,8 +148,7 @@ class WorkIsKept(unittest.TestCase):
             try:
                 app.invoke("compileandpreview", {"featureTree": None})
             except InvokeError:
-                wait_until(lambda: own_dialog(app, "Compile Failed"), timeout=30, what="the compile failure")
-                app.answer_message_dialog("ok")
+                pass  # the page's preview shows the failure
 
             # Compilers that wait forever for their feature file, more than the compile lane runs at once.
             app.invoke("update_fea_content", {"content": f"include({fifo});\n"})
