@@ -188,7 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto saved = zarvel::ufo::save_ufo(*font, ufo);
   const auto saved_as = zarvel::ufo::save_ufo(*font, copy, {.carry_over_from = ufo});
   zarvel::ufo::wait_for_pending_removals();
-  std::erase(font->features, '\r');
+  // The writer turns CR LF into LF and keeps a lone CR.
+  for (auto at = font->features.find("\r\n"); at != std::string::npos; at = font->features.find("\r\n", at)) {
+    font->features.erase(at, 1);
+  }
   for (const auto& [ok, folder] : {std::pair{bool(saved), ufo}, std::pair{bool(saved_as), copy}}) {
     if (!ok) continue;
     if (holds_secret(folder)) std::abort();
