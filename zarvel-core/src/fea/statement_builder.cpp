@@ -6,7 +6,6 @@
 
 #include "decimal.hpp"
 #include "statement_build.hpp"
-#include "zarvel/fea/substitution_trace.hpp"
 #include "zarvel/fea/text_position.hpp"
 
 namespace zarvel::fea {
@@ -103,7 +102,7 @@ Result<std::optional<Statement>, CoreError> build_ignore(const RuleMatch& form, 
 Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& match, TraceSink& trace) {
   const auto form = first_child(match);
   if (!form) return fail("Empty substitution");
-  if (substitution_trace_on.load(std::memory_order_relaxed)) trace.substitution(form->rule(), form->text());
+  trace.substitution(form->rule(), form->text());
 
   switch (form->rule()) {
     case Rule::sub_simple: {

@@ -9,6 +9,7 @@
 
 #include "zarvel/core/huge_pages.hpp"
 #include "zarvel/fea/rule.hpp"
+#include "zarvel/fea/substitution_trace.hpp"
 
 namespace zarvel::fea {
 
@@ -22,7 +23,9 @@ class TraceSink {
   ~TraceSink() { flush(); }
 
   // "Matched substitution rule: {form} for input: {input}"
+  // Nothing at all while the host has turned the trace off.
   void substitution(Rule form, std::string_view input) {
+    if (!substitution_trace_on.load(std::memory_order_relaxed)) return;
     if (deferred_) {
       kept_.push_back({form, input});
       return;
@@ -44,6 +47,7 @@ class TraceSink {
 
   // Room for `lines` deferred lines at once, so that a long file's lines are never moved.
   void expect(std::size_t lines) {
+    if (!substitution_trace_on.load(std::memory_order_relaxed)) return;
     kept_.reserve(lines);
     core::advise_huge_pages(kept_.data(), kept_.capacity() * sizeof(Kept));
   }
