@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "zarvel/core/huge_pages.hpp"
 #include "zarvel/fea/fea_parser.hpp"
@@ -102,29 +103,24 @@ std::size_t scan_tokens(const std::string& text) {
   return tokens;
 }
 
-// Sends standard error to /dev/null for its lifetime.
-class QuietStderr {
+// Writes the trace lines to /dev/null, one write per run as the app writes them to its console.
+class NullTrace {
  public:
-  QuietStderr() : saved_(dup(2)) {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 2);
-      close(null);
-    }
+  NullTrace() : fd_(open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
+  ~NullTrace() {
+    if (fd_ >= 0) close(fd_);
   }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, 2);
-      close(saved_);
-    }
+  NullTrace(const NullTrace&) = delete;
+  NullTrace& operator=(const NullTrace&) = delete;
+
+  zarvel::fea::TraceWriter writer() const {
+    return [fd = fd_](std::string_view lines) {
+      if (fd >= 0) (void)!write(fd, lines.data(), lines.size());
+    };
   }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  int saved_;
+  int fd_;
 };
 
 double rate(std::size_t bytes, double seconds) { return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0; }
@@ -164,12 +160,13 @@ int main(int argc, char** argv) {
     double first_s = 0;
     double best_s = 0;
     {
-      QuietStderr quiet;
+      const NullTrace null_trace;
+      const zarvel::fea::TraceWriter trace = null_trace.writer();
       const double start = wall_seconds();
-      const auto fea = zarvel::fea::parse_fea(text);
+      const auto fea = zarvel::fea::parse_fea(text, trace);
       first_s = wall_seconds() - start;  // the answer, not yet its release
       error = fea.ok() ? std::string() : fea.error().display();
-      if (runs > 0) best_s = best_seconds(runs, [&] { (void)zarvel::fea::parse_fea(text); });
+      if (runs > 0) best_s = best_seconds(runs, [&] { (void)zarvel::fea::parse_fea(text, trace); });
     }
     std::size_t tokens = 0;
     const double scan_s = best_seconds(std::max(runs, 1), [&] { tokens = scan_tokens(text); });

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "zarvel/fea/parse_fea.hpp"
-#include "zarvel/fea/substitution_trace.hpp"
 
 namespace {
 
@@ -20,6 +19,7 @@ val texts_of_blocks(const auto& blocks, auto field) {
 }
 
 val parse_fea_for_page(const std::string& text) {
+  // No trace writer: the page has no standard error, and the trace would fill the browser console.
   auto parsed = zarvel::fea::parse_fea(text);
   val out = val::object();
   out.set("ok", val(parsed.ok()));
@@ -47,7 +47,5 @@ val parse_fea_for_page(const std::string& text) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zarvel_core) {
-  // The page has no standard error: the trace would land in the browser console on every check.
-  zarvel::fea::set_substitution_trace(false);
   emscripten::function("parse_fea", &parse_fea_for_page);
 }

@@ -44,8 +44,6 @@ void check_error(const zarvel::fea::SyntaxError& error, std::size_t size) {
 
 }  // namespace
 
-// The builder traces every substitution on standard error; keep the fuzzer's own output readable
-// by letting libFuzzer close the target's standard error (its reports still get through).
 // Real feature files run to megabytes, so inputs may grow well past libFuzzer's 4 KB default;
 // the default goes first so that a -max_len on the command line still wins.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -53,7 +51,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> args;
   storage.assign(*argv, *argv + *argc);
   storage.insert(storage.begin() + (storage.empty() ? 0 : 1), "-max_len=65536");
-  storage.emplace_back("-close_fd_mask=2");
 #ifdef ZARVEL_FEA_DICT
   if (std::FILE* dict = std::fopen(ZARVEL_FEA_DICT, "r")) {
     std::fclose(dict);
@@ -93,9 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const auto fea = zarvel::fea::parse_fea(text);
+  // The trace comes in runs of whole lines, and only for a text that matches.
+  std::size_t traced = 0;
+  const auto fea = zarvel::fea::parse_fea(text, [&](std::string_view lines) {
+    require(!lines.empty() && lines.back() == '\n', "trace runs of whole lines");
+    traced += lines.size();
+  });
   if (!file.ok()) {
     require(!fea.ok() && fea.error().payload() == file.error().text, "syntax error passed on");
+    require(traced == 0, "no trace for a syntax error");
   } else {
     require(fea.ok() || fea.error().payload().find("--> ") == std::string::npos, "no syntax error for a match");
   }

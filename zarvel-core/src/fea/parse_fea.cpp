@@ -103,7 +103,9 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
 class DocumentBuilder final : public TopLevelSink {
  public:
   // Feature code holds about one substitution per 50 bytes; a denser file only grows the list.
-  explicit DocumentBuilder(std::string_view text) { trace_.expect(text.size() / 32); }
+  DocumentBuilder(std::string_view text, const TraceWriter& trace) : trace_(trace, true) {
+    trace_.expect(text.size() / 32);
+  }
 
   void statement(const RuleMatch& match) override {
     if (error_) return;
@@ -119,7 +121,7 @@ class DocumentBuilder final : public TopLevelSink {
 
  private:
   FeaFile fea_;
-  TraceSink trace_{true};
+  TraceSink trace_;
   std::optional<CoreError> error_;
 };
 
@@ -128,10 +130,10 @@ class DocumentBuilder final : public TopLevelSink {
 // One grammar run builds the document statement by statement, so that no more than one
 // statement's match tree is ever held. Only a text that does not match runs the grammar again,
 // keeping the record of failures that the syntax error reports.
-Result<FeaFile, CoreError> parse_fea(std::string_view text) {
+Result<FeaFile, CoreError> parse_fea(std::string_view text, const TraceWriter& trace) {
   // Match offsets are 32-bit.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
-  DocumentBuilder builder(text);
+  DocumentBuilder builder(text, trace);
   if (stream_file(text, builder)) return builder.finish();
   builder.abandon();
   auto error = check_file(text);

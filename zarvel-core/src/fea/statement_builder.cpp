@@ -360,9 +360,9 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
   return def;
 }
 
-Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match) {
-  TraceSink trace(false);
-  return build_statement(match, trace);
+Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match, const TraceWriter& trace) {
+  TraceSink sink(trace, false);
+  return build_statement(match, sink);
 }
 
 Result<std::optional<Statement>, CoreError> build_statement(const RuleMatch& match, TraceSink& trace) {

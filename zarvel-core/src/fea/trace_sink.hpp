@@ -1,8 +1,6 @@
 #pragma once
-// Where the builder's substitution trace lines go: straight to standard error, or kept until the
-// whole parse is known to succeed and then written in runs of whole lines (one write per run, so
-// no line is ever torn).
-#include <cstdio>
+// Where the builder's substitution trace lines go: straight to the caller's writer, or kept until
+// the whole parse is known to succeed and then handed over in runs of whole lines.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +15,16 @@ class TraceSink {
  public:
   // `deferred`: keep the lines until flush(), which writes them, or discard(), which drops them.
   // A deferred sink keeps views of the matched text, which must outlive it until then.
-  explicit TraceSink(bool deferred) : deferred_(deferred) {}
+  // `writer` may be empty (no trace) and must outlive the sink.
+  TraceSink(const TraceWriter& writer, bool deferred) : writer_(writer), deferred_(deferred) {}
   TraceSink(const TraceSink&) = delete;
   TraceSink& operator=(const TraceSink&) = delete;
   ~TraceSink() { flush(); }
 
   // "Matched substitution rule: {form} for input: {input}"
-  // Nothing at all while the host has turned the trace off.
+  // Nothing at all without a writer.
   void substitution(Rule form, std::string_view input) {
-    if (!substitution_trace_on.load(std::memory_order_relaxed)) return;
+    if (!writer_) return;
     if (deferred_) {
       kept_.push_back({form, input});
       return;
@@ -47,7 +46,7 @@ class TraceSink {
 
   // Room for `lines` deferred lines at once, so that a long file's lines are never moved.
   void expect(std::size_t lines) {
-    if (!substitution_trace_on.load(std::memory_order_relaxed)) return;
+    if (!writer_) return;
     kept_.reserve(lines);
     core::advise_huge_pages(kept_.data(), kept_.capacity() * sizeof(Kept));
   }
@@ -67,11 +66,12 @@ class TraceSink {
   }
   void write() {
     if (buffer_.empty()) return;
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stderr);
+    writer_(buffer_);
     buffer_.clear();
   }
 
   static constexpr std::size_t kRun = 16 * 1024;
+  const TraceWriter& writer_;
   bool deferred_;
   std::vector<Kept> kept_;
   std::string buffer_;

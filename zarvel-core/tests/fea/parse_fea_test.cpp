@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zarvel/fea/parse_fea.hpp"
@@ -10,17 +11,13 @@ namespace zarvel::fea {
 namespace {
 
 FeaFile parsed(const std::string& text) {
-  ::testing::internal::CaptureStderr();
   auto result = parse_fea(text);
-  ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(result.ok()) << result.error().display();
   return result.ok() ? std::move(result).value() : FeaFile{};
 }
 
 std::string error_of(const std::string& text) {
-  ::testing::internal::CaptureStderr();
   auto result = parse_fea(text);
-  ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(result.ok());
   if (result.ok()) return {};
   EXPECT_EQ(result.error().kind(), CoreError::Kind::Parse);
@@ -110,38 +107,67 @@ TEST(ParseFea, SyntaxErrorWinsOverValidPrefixAndBuilderErrors) {
             "  = expected integer, glyph_ref, or value_record");
 }
 
+// Every run the writer receives, in order.
+struct Collected {
+  std::string text;
+  std::vector<std::string> runs;
+  TraceWriter writer() {
+    return [this](std::string_view lines) {
+      text += lines;
+      runs.emplace_back(lines);
+    };
+  }
+};
+
 TEST(ParseFea, SyntaxErrorWritesNoTrace) {
-  ::testing::internal::CaptureStderr();
-  const auto result = parse_fea("feature liga { sub a by b; sub c by d; } liga; foo");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  Collected trace;
+  const auto result = parse_fea("feature liga { sub a by b; sub c by d; } liga; foo", trace.writer());
+  EXPECT_EQ(trace.text, "");
   EXPECT_FALSE(result.ok());
 }
 
-TEST(ParseFea, TraceTurnedOffWritesNothingAndParsesTheSame) {
+// The library never writes the trace on its own: without a writer nothing reaches standard error.
+TEST(ParseFea, WithoutWriterWritesNothingAndParsesTheSame) {
   const std::string text = "feature liga { sub a by b; } liga;";
-  set_substitution_trace(false);
   ::testing::internal::CaptureStderr();
   const auto quiet = parse_fea(text);
   const std::string written = ::testing::internal::GetCapturedStderr();
-  set_substitution_trace(true);
   EXPECT_EQ(written, "");
   ASSERT_TRUE(quiet.ok());
   EXPECT_EQ(quiet.value().features.size(), 1u);
-  ::testing::internal::CaptureStderr();
-  (void)parse_fea(text);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Matched substitution rule: sub_simple for input: sub a by b;\n");
+  Collected trace;
+  (void)parse_fea(text, trace.writer());
+  EXPECT_EQ(trace.text, "Matched substitution rule: sub_simple for input: sub a by b;\n");
 }
 
 TEST(ParseFea, TracesEverySubstitutionInSourceOrder) {
-  ::testing::internal::CaptureStderr();
+  Collected trace;
   const auto result = parse_fea(
       "lookup L { sub a by b; pos a 1; } L;\n"
-      "feature liga { lookupflag 0; sub c' lookup L; ignore sub x c'; pos y 2; } liga;");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+      "feature liga { lookupflag 0; sub c' lookup L; ignore sub x c'; pos y 2; } liga;",
+      trace.writer());
+  EXPECT_EQ(trace.text,
             "Matched substitution rule: sub_simple for input: sub a by b;\n"
             "Matched substitution rule: sub_lookup_context for input: sub c' lookup L;\n"
             "Matched substitution rule: sub_ignore for input: ignore sub x c';\n");
   EXPECT_TRUE(result.ok());
+}
+
+// A long trace comes in several runs, each of whole lines, so one write per run tears no line.
+TEST(ParseFea, LongTraceComesInRunsOfWholeLines) {
+  std::string text = "feature liga {\n";
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string rule = "sub g" + std::to_string(i) + " by h;";
+    text += rule + "\n";
+    expected += "Matched substitution rule: sub_simple for input: " + rule + "\n";
+  }
+  text += "} liga;\n";
+  Collected trace;
+  ASSERT_TRUE(parse_fea(text, trace.writer()).ok());
+  EXPECT_EQ(trace.text, expected);
+  EXPECT_GT(trace.runs.size(), 1u);
+  for (const std::string& run : trace.runs) EXPECT_EQ(run.back(), '\n');
 }
 
 TEST(CoreErrorDisplay, PutsTheKindBeforeThePayload) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tree_dump.hpp"
@@ -29,9 +30,7 @@ TEST_P(BuildStatement, GivesTheModelStatement) {
   const BuildCase& c = GetParam();
   const auto parsed = parse(Rule::inner_statement, c.text);
   ASSERT_TRUE(parsed.ok()) << parsed.error().text;
-  ::testing::internal::CaptureStderr();
   const auto built = parse_statement(parsed.top());
-  ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(built.ok()) << built.error().display();
   ASSERT_TRUE(built.value().has_value());
   EXPECT_EQ(*built.value(), c.expected);
@@ -151,9 +150,7 @@ class BuilderGuard : public ::testing::TestWithParam<GuardCase> {};
 TEST_P(BuilderGuard, AnswersTreesOfOtherShapes) {
   const GuardCase& c = GetParam();
   const HandTree tree(c.tree);
-  ::testing::internal::CaptureStderr();
   const auto built = parse_statement(tree.root());
-  ::testing::internal::GetCapturedStderr();
   if (c.message) {
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error().display(), "Parse error: " + *c.message);
@@ -254,16 +251,17 @@ TEST(ParseMarkClassDef, KeepsItemsApart) {
 }
 
 TEST(TraceLine, WrittenOncePerSubstitutionBeforeBuilding) {
-  ::testing::internal::CaptureStderr();
+  std::string written;
+  const TraceWriter collect = [&](std::string_view lines) { written += lines; };
   for (const char* text : {"sub a by b;", "pos a 10;", "ignore sub a' b;", "lookup L;", "sub x a' by b;"}) {
     const auto parsed = parse(Rule::inner_statement, text);
     ASSERT_TRUE(parsed.ok()) << text;
-    ASSERT_TRUE(parse_statement(parsed.top()).ok());
+    ASSERT_TRUE(parse_statement(parsed.top(), collect).ok());
   }
   // A form the builder refuses is still traced first.
   const HandTree refused(sub(leaf(Rule::pos_basic, "pos a 1;")));
-  EXPECT_FALSE(parse_statement(refused.root()).ok());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_FALSE(parse_statement(refused.root(), collect).ok());
+  EXPECT_EQ(written,
             "Matched substitution rule: sub_simple for input: sub a by b;\n"
             "Matched substitution rule: sub_ignore for input: ignore sub a' b;\n"
             "Matched substitution rule: sub_inline_context for input: sub x a' by b;\n"

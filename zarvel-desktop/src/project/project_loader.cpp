@@ -1,6 +1,8 @@
 #include "project_loader.hpp"
 
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include "fea_summary.hpp"
@@ -10,6 +12,13 @@
 #include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::project {
+
+namespace {
+
+// The parser's substitution trace goes to the console, one write per run of whole lines.
+void trace_to_stderr(std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), stderr); }
+
+}  // namespace
 
 void emit_font_loaded(app::AppHandle& app, const FontInfo& info) {
   if (!app.has_main_window()) return;
@@ -28,7 +37,7 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
   // Read separately from the loaded font: the file on disk is what the editor shows and saves.
   info.feacontent = read_utf8_file(std::filesystem::path(path) / "features.fea");
   if (info.feacontent) {
-    auto parsed = fea::parse_fea(*info.feacontent);
+    auto parsed = fea::parse_fea(*info.feacontent, trace_to_stderr);
     if (parsed) {
       FeaSummary summary = summarize_fea(*parsed);
       info.languagesystems = std::move(summary.languagesystems);

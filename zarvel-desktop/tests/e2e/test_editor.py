@@ -154,6 +154,7 @@ class EditorInWindow(unittest.TestCase):
             self.assertIn("Parse button clicked!", out)
             # The native parse of the opened font traces to standard error; the page's parse is silent.
             self.assertEqual([line for line in out.splitlines() if "CONSOLE" in line and "Matched" in line], [])
+            self.assertIn("Matched substitution rule: sub_simple for input: sub f i by f_i;\n", app.output()[1])
 
             # What was typed is what Ctrl+S writes.
             final = "languagesystem DFLT dflt;\nfeature liga { sub f i by f_i; } liga;\n# end\n"

@@ -7,12 +7,13 @@
 #include "zarvel/core/result.hpp"
 #include "zarvel/fea/model.hpp"
 #include "zarvel/fea/parse_tree.hpp"
+#include "zarvel/fea/substitution_trace.hpp"
 
 namespace zarvel::fea {
 
 // A match of inner_statement: a statement, no statement (nullopt), or a Parse error.
-// Writes one trace line to standard error for every substitution.
-Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match);
+// Hands `trace` one line for every substitution, before building it.
+Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match, const TraceWriter& trace = {});
 
 // A match of glyph_ref, glyph_unmarked, glyph_name, class_name, cid or inline_class.
 Result<std::string, CoreError> parse_glyph_ref(const RuleMatch& match);

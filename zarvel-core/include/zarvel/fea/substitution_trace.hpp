@@ -1,12 +1,13 @@
 #pragma once
-// The statement builder writes one line per substitution to standard error. A host without a
-// standard error of its own (the page, where it becomes the browser console) turns it off.
-#include <atomic>
+// The statement builder reports every substitution it reads as one line,
+// "Matched substitution rule: {form} for input: {input}\n", to a writer its caller chooses; the
+// library itself writes nowhere. The writer receives runs of whole lines in source order, so a
+// writer that makes one write per call never tears a line. Without a writer no trace work is done.
+#include <functional>
+#include <string_view>
 
 namespace zarvel::fea {
 
-inline std::atomic<bool> substitution_trace_on{true};
-
-inline void set_substitution_trace(bool on) { substitution_trace_on.store(on, std::memory_order_relaxed); }
+using TraceWriter = std::function<void(std::string_view lines)>;
 
 }  // namespace zarvel::fea
