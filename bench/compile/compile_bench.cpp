@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "commands.hpp"
-#include "compile_font.hpp"
-#include "find_first_ttf.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/compile/compile_font.hpp"
+#include "zarvel/compile/find_first_ttf.hpp"
 #include "fake_app.hpp"
-#include "font_features.hpp"
-#include "preview_result.hpp"
+#include "zarvel/compile/font_features.hpp"
+#include "zarvel/compile/preview_result.hpp"
 #include "synthetic_ufo.hpp"
-#include "temp_dir.hpp"
-#include "whole_file.hpp"
+#include "zarvel/compile/temp_dir.hpp"
+#include "zarvel/compile/whole_file.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace fs = std::filesystem;

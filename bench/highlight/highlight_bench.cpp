@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 #include "fea_sample.hpp"
 #include "zarvel/highlight/built_in_syntaxes.hpp"
 #include "zarvel/highlight/highlight_json.hpp"

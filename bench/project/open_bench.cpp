@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "dispatch.hpp"
+#include "zarvel/commands/dispatch.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "args.hpp"
+#include "zarvel/commands/args.hpp"
 
 #include <cstdio>
 

@@ -2,12 +2,12 @@
 #include <string>
 #include <utility>
 
-#include "commands.hpp"
-#include "compile_font.hpp"
-#include "failure_dialog.hpp"
-#include "font_features.hpp"
-#include "preview_result.hpp"
-#include "whole_file.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/compile/compile_font.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/compile/font_features.hpp"
+#include "zarvel/compile/preview_result.hpp"
+#include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/os_error.hpp"
 
 namespace zarvel::app {

@@ -1,10 +1,10 @@
-#include "dispatch.hpp"
+#include "zarvel/commands/dispatch.hpp"
 
 #include <array>
 #include <exception>
 #include <utility>
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 
 namespace zarvel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "failure_dialog.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
 
 namespace zarvel::app {
 

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 #include "zarvel/highlight/built_in_syntaxes.hpp"
 #include "zarvel/highlight/highlight_json.hpp"
 #include "zarvel/highlight/highlight_text.hpp"

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <utility>
 
-#include "commands.hpp"
-#include "failure_dialog.hpp"
-#include "font_info_json.hpp"
-#include "project_loader.hpp"
-#include "unsaved_changes.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/project/font_info_json.hpp"
+#include "zarvel/project/project_loader.hpp"
+#include "zarvel/commands/unsaved_changes.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
 

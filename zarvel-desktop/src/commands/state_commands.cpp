@@ -1,5 +1,5 @@
 // The commands that read or change the project state directly.
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 
 namespace zarvel::app {
 namespace {

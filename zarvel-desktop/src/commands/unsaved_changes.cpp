@@ -1,6 +1,6 @@
-#include "unsaved_changes.hpp"
+#include "zarvel/commands/unsaved_changes.hpp"
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 
 namespace zarvel::app {
 

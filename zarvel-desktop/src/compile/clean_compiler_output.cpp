@@ -1,6 +1,6 @@
-#include "clean_compiler_output.hpp"
+#include "zarvel/compile/clean_compiler_output.hpp"
 
-#include "unicode_text.hpp"
+#include "zarvel/compile/unicode_text.hpp"
 
 namespace zarvel::compile {
 

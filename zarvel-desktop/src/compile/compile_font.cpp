@@ -1,13 +1,13 @@
-#include "compile_font.hpp"
+#include "zarvel/compile/compile_font.hpp"
 
 #include <cstring>
 #include <optional>
 #include <system_error>
 
-#include "clean_compiler_output.hpp"
-#include "find_first_ttf.hpp"
-#include "temp_dir.hpp"
-#include "unicode_text.hpp"
+#include "zarvel/compile/clean_compiler_output.hpp"
+#include "zarvel/compile/find_first_ttf.hpp"
+#include "zarvel/compile/temp_dir.hpp"
+#include "zarvel/compile/unicode_text.hpp"
 #include "zarvel/core/os_error.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 

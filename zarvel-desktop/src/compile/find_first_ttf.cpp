@@ -1,4 +1,4 @@
-#include "find_first_ttf.hpp"
+#include "zarvel/compile/find_first_ttf.hpp"
 
 #include <sys/stat.h>
 

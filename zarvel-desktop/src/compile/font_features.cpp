@@ -1,4 +1,4 @@
-#include "font_features.hpp"
+#include "zarvel/compile/font_features.hpp"
 
 #include <hb-ot.h>
 #include <hb.h>

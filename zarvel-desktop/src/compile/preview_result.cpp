@@ -1,4 +1,4 @@
-#include "preview_result.hpp"
+#include "zarvel/compile/preview_result.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "temp_dir.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 
 namespace zarvel::compile {
 namespace {

@@ -1,4 +1,4 @@
-#include "temp_dir.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "unicode_text.hpp"
+#include "zarvel/compile/unicode_text.hpp"
 
 #include <cstdint>
 #include <optional>

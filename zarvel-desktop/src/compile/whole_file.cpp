@@ -1,4 +1,4 @@
-#include "whole_file.hpp"
+#include "zarvel/compile/whole_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

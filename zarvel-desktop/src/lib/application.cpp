@@ -1,4 +1,4 @@
-#include "application.hpp"
+#include "zarvel/app/application.hpp"
 
 #include "zarvel/shell/process_runner.hpp"
 

@@ -1,9 +1,9 @@
-#include "close_exit.hpp"
+#include "zarvel/app/close_exit.hpp"
 
 #include <optional>
 
-#include "failure_dialog.hpp"
-#include "unsaved_changes.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/commands/unsaved_changes.hpp"
 
 namespace zarvel::app {
 namespace {

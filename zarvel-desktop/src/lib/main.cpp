@@ -1,3 +1,3 @@
-#include "run.hpp"
+#include "zarvel/app/run.hpp"
 
 int main() { zarvel::app::run(); }

@@ -1,9 +1,9 @@
-#include "menu_actions.hpp"
+#include "zarvel/app/menu_actions.hpp"
 
 #include <iostream>
 
-#include "close_exit.hpp"
-#include "menu_tasks.hpp"
+#include "zarvel/app/close_exit.hpp"
+#include "zarvel/app/menu_tasks.hpp"
 
 namespace zarvel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "menu_items.hpp"
+#include "zarvel/app/menu_items.hpp"
 
 namespace zarvel::app {
 namespace {

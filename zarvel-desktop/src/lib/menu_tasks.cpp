@@ -1,10 +1,10 @@
-#include "menu_tasks.hpp"
+#include "zarvel/app/menu_tasks.hpp"
 
 #include <iostream>
 #include <string>
 
-#include "commands.hpp"
-#include "failure_dialog.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
 
 namespace zarvel::app {
 namespace {

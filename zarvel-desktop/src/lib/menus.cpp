@@ -1,13 +1,13 @@
 // The File, Compile and Help menus of the window "main" and the handler of their items.
-#include "menus.hpp"
+#include "zarvel/app/menus.hpp"
 
 #include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "menu_actions.hpp"
-#include "menu_items.hpp"
+#include "zarvel/app/menu_actions.hpp"
+#include "zarvel/app/menu_items.hpp"
 #include "zarvel/config/app_context.hpp"
 
 namespace zarvel::app {

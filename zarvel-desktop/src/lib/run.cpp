@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "zarvel/app/run.hpp"
 
 #include <pthread.h>
 
@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "application.hpp"
-#include "dispatch.hpp"
-#include "menus.hpp"
-#include "window_events.hpp"
+#include "zarvel/app/application.hpp"
+#include "zarvel/commands/dispatch.hpp"
+#include "zarvel/app/menus.hpp"
+#include "zarvel/app/window_events.hpp"
 #include "zarvel/config/app_context.hpp"
-#include "temp_dir.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 #include "zarvel/shell/process_runner.hpp"
 #include "zarvel/shell/shell.hpp"
 

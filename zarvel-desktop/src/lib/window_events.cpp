@@ -1,7 +1,7 @@
 // A close request with unsaved changes is held and answered by a confirmation on a worker.
-#include "window_events.hpp"
+#include "zarvel/app/window_events.hpp"
 
-#include "close_exit.hpp"
+#include "zarvel/app/close_exit.hpp"
 
 namespace zarvel::app {
 

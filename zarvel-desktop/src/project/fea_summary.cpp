@@ -1,4 +1,4 @@
-#include "fea_summary.hpp"
+#include "zarvel/project/fea_summary.hpp"
 
 #include <algorithm>
 #include <iterator>

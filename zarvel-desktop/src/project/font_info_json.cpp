@@ -1,4 +1,4 @@
-#include "font_info_json.hpp"
+#include "zarvel/project/font_info_json.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,13 +1,13 @@
-#include "project_loader.hpp"
+#include "zarvel/project/project_loader.hpp"
 
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
-#include "fea_summary.hpp"
-#include "font_info_json.hpp"
-#include "utf8_text.hpp"
+#include "zarvel/project/fea_summary.hpp"
+#include "zarvel/project/font_info_json.hpp"
+#include "zarvel/project/utf8_text.hpp"
 #include "zarvel/fea/parse_fea.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 

@@ -1,4 +1,4 @@
-#include "utf8_text.hpp"
+#include "zarvel/project/utf8_text.hpp"
 
 #include "zarvel/core/utf8.hpp"
 

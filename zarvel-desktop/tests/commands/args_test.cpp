@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "args.hpp"
+#include "zarvel/commands/args.hpp"
 
 namespace zarvel::app {
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app_handle.hpp"
-#include "dispatch.hpp"
+#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/commands/dispatch.hpp"
 
 namespace zarvel::app::testing {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "clean_compiler_output.hpp"
+#include "zarvel/compile/clean_compiler_output.hpp"
 
 namespace {
 

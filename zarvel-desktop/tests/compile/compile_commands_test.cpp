@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 #include "fake_app.hpp"
 #include "spawn_process.hpp"
 #include "test_paths.hpp"

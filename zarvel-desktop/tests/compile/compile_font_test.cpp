@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "compile_font.hpp"
-#include "temp_dir.hpp"
+#include "zarvel/compile/compile_font.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 #include "fake_app.hpp"
-#include "font_features.hpp"
+#include "zarvel/compile/font_features.hpp"
 #include "test_paths.hpp"
 
 namespace fs = std::filesystem;

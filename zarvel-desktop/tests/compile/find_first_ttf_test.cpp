@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "find_first_ttf.hpp"
+#include "zarvel/compile/find_first_ttf.hpp"
 #include "test_paths.hpp"
 
 namespace fs = std::filesystem;

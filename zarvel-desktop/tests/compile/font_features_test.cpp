@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "font_features.hpp"
+#include "zarvel/compile/font_features.hpp"
 
 namespace {
 

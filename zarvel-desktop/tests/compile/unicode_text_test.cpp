@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "unicode_text.hpp"
+#include "zarvel/compile/unicode_text.hpp"
 
 namespace {
 

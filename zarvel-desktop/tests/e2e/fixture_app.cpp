@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "run.hpp"
+#include "zarvel/app/run.hpp"
 
 const zarvel::shell::AssetTable& fixture_page_assets();
 

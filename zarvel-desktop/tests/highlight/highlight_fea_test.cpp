@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands.hpp"
+#include "zarvel/commands/commands.hpp"
 
 namespace {
 

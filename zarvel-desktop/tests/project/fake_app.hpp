@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 
 namespace zarvel::testing {
 

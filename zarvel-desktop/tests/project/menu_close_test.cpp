@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "close_exit.hpp"
-#include "commands/commands.hpp"
-#include "menu_actions.hpp"
+#include "zarvel/app/close_exit.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/app/menu_actions.hpp"
 #include "ufo_fixture.hpp"
 
 namespace zarvel::app {

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "commands/commands.hpp"
-#include "font_info_json.hpp"
-#include "project_loader.hpp"
+#include "zarvel/commands/commands.hpp"
+#include "zarvel/project/font_info_json.hpp"
+#include "zarvel/project/project_loader.hpp"
 #include "ufo_fixture.hpp"
 
 namespace zarvel::testing {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "commands/commands.hpp"
+#include "zarvel/commands/commands.hpp"
 #include "ufo_fixture.hpp"
 
 namespace zarvel::testing {

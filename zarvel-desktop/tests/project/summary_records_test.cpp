@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fea_summary.hpp"
-#include "font_info_json.hpp"
+#include "zarvel/project/fea_summary.hpp"
+#include "zarvel/project/font_info_json.hpp"
 
 namespace zarvel::project {
 namespace {

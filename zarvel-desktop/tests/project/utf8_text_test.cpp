@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "utf8_text.hpp"
+#include "zarvel/project/utf8_text.hpp"
 
 namespace zarvel::project {
 namespace {

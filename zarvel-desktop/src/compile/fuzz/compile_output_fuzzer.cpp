@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "clean_compiler_output.hpp"
-#include "font_features.hpp"
-#include "unicode_text.hpp"
+#include "zarvel/compile/clean_compiler_output.hpp"
+#include "zarvel/compile/font_features.hpp"
+#include "zarvel/compile/unicode_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 #include "spawn_process.hpp"
 
 namespace zarvel::testing {

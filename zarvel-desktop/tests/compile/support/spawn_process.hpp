@@ -4,7 +4,7 @@
 // and benchmarks.
 #include <string>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 
 namespace zarvel::testing {
 

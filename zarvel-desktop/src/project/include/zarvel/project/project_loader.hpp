@@ -3,8 +3,8 @@
 // text the project state and announces the summary with "font-loaded".
 #include <string>
 
-#include "commands/app_handle.hpp"
-#include "font_info.hpp"
+#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/project/font_info.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::project {

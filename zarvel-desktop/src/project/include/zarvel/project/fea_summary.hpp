@@ -3,7 +3,7 @@
 // them, its feature blocks, and its lookup blocks.
 #include <vector>
 
-#include "font_info.hpp"
+#include "zarvel/project/font_info.hpp"
 #include "zarvel/fea/model.hpp"
 
 namespace zarvel::project {

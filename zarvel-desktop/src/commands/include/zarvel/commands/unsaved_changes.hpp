@@ -3,7 +3,7 @@
 // another font).
 #include <string>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::app {

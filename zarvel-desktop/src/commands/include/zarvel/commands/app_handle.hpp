@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend_state.hpp"
+#include "zarvel/commands/backend_state.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::app {

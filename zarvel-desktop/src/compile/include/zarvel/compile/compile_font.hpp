@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app_handle.hpp"
-#include "whole_file.hpp"
+#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::compile {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "application.hpp"
+#include "zarvel/app/application.hpp"
 
 namespace zarvel::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reactions to events of the window "main" (main thread).
-#include "application.hpp"
+#include "zarvel/app/application.hpp"
 
 namespace zarvel::app {
 

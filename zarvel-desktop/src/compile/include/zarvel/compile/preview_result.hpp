@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "font_features.hpp"
+#include "zarvel/compile/font_features.hpp"
 
 namespace zarvel::compile {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::app {

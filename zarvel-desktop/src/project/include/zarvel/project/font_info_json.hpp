@@ -2,7 +2,7 @@
 // Compact JSON of the summary records: keys in declaration order, absent texts as null.
 #include <string>
 
-#include "font_info.hpp"
+#include "zarvel/project/font_info.hpp"
 
 namespace zarvel::project {
 

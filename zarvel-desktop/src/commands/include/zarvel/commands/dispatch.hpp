@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app_handle.hpp"
-#include "args.hpp"
+#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/commands/args.hpp"
 
 namespace zarvel::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Unsaved changes are never dropped silently: closing the window and File > Exit ask first.
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 
 namespace zarvel::app {
 

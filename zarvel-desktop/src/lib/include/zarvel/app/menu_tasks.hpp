@@ -1,7 +1,7 @@
 #pragma once
 // What the File and Compile menus run on a worker: a command body, with its outcome written
 // to standard output or standard error (never to the page) and a failure shown in a dialog.
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 
 namespace zarvel::app {
 

@@ -4,7 +4,7 @@
 // so tasks may keep a reference to it.
 #include <functional>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 #include "zarvel/shell/shell.hpp"
 
 namespace zarvel::app {

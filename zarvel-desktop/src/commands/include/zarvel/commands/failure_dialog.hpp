@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app_handle.hpp"
+#include "zarvel/commands/app_handle.hpp"
 
 namespace zarvel::app {
 

@@ -3,9 +3,9 @@
 // never waits: anything that shows a dialog or touches files becomes a task.
 #include <string>
 
-#include "app_handle.hpp"
-#include "dispatch.hpp"
-#include "menu_items.hpp"
+#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/commands/dispatch.hpp"
+#include "zarvel/app/menu_items.hpp"
 
 namespace zarvel::app {
 
