@@ -1,6 +1,7 @@
 // Typed calls of the native commands the page uses. Each answers what the bridge answers:
 // a promise of the command's result, or a synchronous throw when the bridge itself fails.
 import { call, type BoundFunction } from "./bridge";
+import type { CommandArgs, CommandName, FeatureTree } from "./protocol";
 
 // A colour text such as "rgb(192, 197, 206)", then the token's characters.
 export type HighlightToken = [colour: string, text: string];
@@ -8,22 +9,27 @@ export type HighlightToken = [colour: string, text: string];
 export type HighlightedLine = HighlightToken[];
 
 export interface CompileRequest {
-  featureTree: { features: string };
+  featureTree: FeatureTree;
+}
+
+// Invokes a command by its declared name with its declared arguments.
+export function invoke_command<C extends CommandName>(invoke: BoundFunction, name: C, args: CommandArgs<C>): unknown {
+  return call(invoke, name, args);
 }
 
 // Stores the editor's text in the native project state and marks it modified.
 export function update_fea_content(invoke: BoundFunction, content: string): unknown {
-  return call(invoke, "update_fea_content", { content });
+  return invoke_command(invoke, "update_fea_content", { content });
 }
 
 // Colours the whole text, line by line.
 export async function highlight_fea(invoke: BoundFunction, content: string): Promise<HighlightedLine[]> {
-  return decode_highlighted_lines(await call(invoke, "highlight_fea", { content }));
+  return decode_highlighted_lines(await invoke_command(invoke, "highlight_fea", { content }));
 }
 
 // Compiles the project's feature text; the promise answers the compile result as received.
 export function compileandpreview(invoke: BoundFunction, request: CompileRequest): unknown {
-  return call(invoke, "compileandpreview", request);
+  return invoke_command(invoke, "compileandpreview", request);
 }
 
 function is_token(value: unknown): value is HighlightToken {

@@ -1,17 +1,10 @@
 import { createRoot, createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import {
-  compile_and_preview,
-  COMPILE_COMPLETED,
-  COMPILE_REQUESTED,
-  EMPTY_PAYLOAD_TEXT,
-  FONT_LOADED,
-  listen_compile_requested,
-  listen_font_loaded,
-} from "./events";
+import { compile_and_preview, EMPTY_PAYLOAD_TEXT, listen_compile_requested, listen_font_loaded } from "./events";
 import { FatalError } from "./fatal";
 import type { FontInfo } from "./font_info";
+import { EVENTS } from "./protocol";
 import { install_fake_bridge, remove_bridge } from "./test_bridge";
 
 const font_payload = (overrides: Record<string, unknown> = {}) => ({
@@ -51,7 +44,7 @@ describe("font-loaded", () => {
     const bridge = install_fake_bridge();
     const state = page_state();
     await listen_font_loaded(state);
-    return { bridge, state, deliver: (e: unknown) => bridge.deliver(FONT_LOADED, e) };
+    return { bridge, state, deliver: (e: unknown) => bridge.deliver(EVENTS.font_loaded, e) };
   }
 
   it("stores the record and shows the parse error text unchanged", async () => {
@@ -126,7 +119,7 @@ describe("compile request", () => {
     bridge.on_emit = () => (bytes_at_emit = state.compiled_font());
     await compile_and_preview(state);
     expect(bytes_at_emit).toEqual(new Uint8Array(fontBytes));
-    expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
+    expect(bridge.emitted).toEqual([[EVENTS.compile_preview_completed, result]]);
     expect(bridge.emitted[0][1]).toBe(result);
   });
 
@@ -140,7 +133,7 @@ describe("compile request", () => {
     state.set_compiled_font(new Uint8Array([9]));
     await compile_and_preview(state);
     expect(state.compiled_font()).toEqual(new Uint8Array([9]));
-    expect(bridge.emitted).toEqual([[COMPILE_COMPLETED, result]]);
+    expect(bridge.emitted).toEqual([[EVENTS.compile_preview_completed, result]]);
   });
 
   it.each([
@@ -159,7 +152,7 @@ describe("compile request", () => {
     state.set_error_message(undefined);
     await compile_and_preview(state);
     expect(bridge.emitted).toHaveLength(1);
-    expect(bridge.emitted[0][0]).toBe(COMPILE_COMPLETED);
+    expect(bridge.emitted[0][0]).toBe(EVENTS.compile_preview_completed);
     expect(String(bridge.emitted[0][1]).startsWith(text)).toBe(true);
     expect(state.compiled_font()).toEqual(new Uint8Array([9]));
     expect(state.error_message()).toBeUndefined();
@@ -176,8 +169,8 @@ describe("compile request", () => {
     const bridge = install_fake_bridge(() => new Promise((resolve) => answers.push(resolve)));
     const state = page_state();
     await listen_compile_requested(state, () => {});
-    bridge.deliver(COMPILE_REQUESTED, {});
-    bridge.deliver(COMPILE_REQUESTED, {});
+    bridge.deliver(EVENTS.compile_preview_requested, {});
+    bridge.deliver(EVENTS.compile_preview_requested, {});
     answers[1]({ fontBytes: [2] });
     answers[0]({ fontBytes: [1] });
     await vi.waitFor(() => expect(bridge.emitted).toHaveLength(2));

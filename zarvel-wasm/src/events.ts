@@ -8,12 +8,10 @@ import { compileandpreview } from "./commands";
 import { debug_render, debug_render_message } from "./debug_render";
 import { FatalError } from "./fatal";
 import { decode_font_info, type FontInfo } from "./font_info";
+import { EVENTS } from "./protocol";
 import { decode_font_bytes } from "./utils/compile_payload";
 
-export const FONT_LOADED = "font-loaded";
-export const COMPILE_REQUESTED = "compile-preview-requested";
-export const COMPILE_COMPLETED = "compile-preview-completed";
-export const EMPTY_PAYLOAD_TEXT = "Received font-loaded event with empty payload";
+export const EMPTY_PAYLOAD_TEXT = `Received ${EVENTS.font_loaded} event with empty payload`;
 
 export interface FontState {
   font_info: Accessor<FontInfo | undefined>;
@@ -68,9 +66,9 @@ export async function listen_font_loaded(state: FontState): Promise<void> {
   const listen = resolve_bridge(win, "event", "listen");
   const handler = (event: unknown) => on_font_loaded(state, event);
   try {
-    call(listen, FONT_LOADED, handler);
+    call(listen, EVENTS.font_loaded, handler);
   } catch (error) {
-    state.set_error_message(`Failed to attach the font-loaded listener: ${debug_render(error)}`);
+    state.set_error_message(`Failed to attach the ${EVENTS.font_loaded} listener: ${debug_render(error)}`);
   }
 }
 
@@ -88,7 +86,7 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   } catch (error) {
     const text = `Invoke Failed: ${debug_render(error)}`;
     console.error(text);
-    emit_and_forget(emit, COMPILE_COMPLETED, text);
+    emit_and_forget(emit, EVENTS.compile_preview_completed, text);
     return;
   }
   if (!(answer instanceof Promise)) {
@@ -102,7 +100,7 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   } catch (error) {
     const text = `Compilation Error: ${debug_render(error)}`;
     console.error(text);
-    emit_and_forget(emit, COMPILE_COMPLETED, text);
+    emit_and_forget(emit, EVENTS.compile_preview_completed, text);
     return;
   }
   console.log("COMPILE SUCCESS!");
@@ -111,7 +109,7 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   // last good font stays.
   const bytes = decode_font_bytes((result as Record<string, unknown> | null)?.fontBytes);
   if (bytes) state.set_compiled_font(bytes);
-  emit_and_forget(emit, COMPILE_COMPLETED, result);
+  emit_and_forget(emit, EVENTS.compile_preview_completed, result);
 }
 
 export function on_compile_requested(state: CompileState, on_fatal: (error: unknown) => void): void {
@@ -126,8 +124,8 @@ export async function listen_compile_requested(state: CompileState, on_fatal: (e
   const handler = (_event: unknown) => on_compile_requested(state, on_fatal);
   const listen = resolve_bridge(win, "event", "listen");
   try {
-    call(listen, COMPILE_REQUESTED, handler);
+    call(listen, EVENTS.compile_preview_requested, handler);
   } catch (error) {
-    throw new FatalError(`attaching the ${COMPILE_REQUESTED} listener failed: ${debug_render(error)}`);
+    throw new FatalError(`attaching the ${EVENTS.compile_preview_requested} listener failed: ${debug_render(error)}`);
   }
 }

@@ -1,7 +1,7 @@
 import { render } from "solid-js/web";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { FONT_LOADED } from "./events";
+import { EVENTS } from "./protocol";
 import { App } from "./lib";
 import { install_fake_bridge, remove_bridge, type FakeBridge } from "./test_bridge";
 import { start_test_harfbuzz } from "./utils/test_harfbuzz";
@@ -84,7 +84,7 @@ describe("page shell", () => {
   });
 
   it("shows the font line and the error toast after font-loaded", () => {
-    bridge.deliver(FONT_LOADED, {
+    bridge.deliver(EVENTS.font_loaded, {
       payload: {
         path: "/p", familyname: "Sample", stylename: "Bold", glyphcount: 0, glyphnames: [],
         languagesystems: [], features: [], lookups: [], feacontent: "x", feaerror: "Parse error: bad",

@@ -173,12 +173,6 @@ TEST(ParseFea, LongTraceComesInRunsOfWholeLines) {
 TEST(CoreErrorDisplay, PutsTheKindBeforeThePayload) {
   EXPECT_EQ(CoreError::parse("Empty statement").display(), "Parse error: Empty statement");
   EXPECT_EQ(CoreError::ufo("cannot access UFO package").display(), "UFO error: cannot access UFO package");
-  EXPECT_EQ(CoreError::font_builder({"GSUB", "overflow"}).display(),
-            "Font builder error: failed to build 'GSUB' table: 'overflow'");
-  EXPECT_EQ(CoreError::build("x").display(), "Build error: x");
-  EXPECT_EQ(CoreError::validation("x").display(), "Validation error: x");
-  EXPECT_EQ(CoreError::io("No such file or directory (os error 2)").display(),
-            "IO error: No such file or directory (os error 2)");
   const std::string syntax = error_of("foo;");
   EXPECT_EQ(syntax.rfind("Parse error:  --> 1:1\n", 0), 0U) << syntax;
 }

@@ -1,7 +1,7 @@
 import { render } from "solid-js/web";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { COMPILE_COMPLETED } from "../events";
+import { EVENTS } from "../protocol";
 import { install_fake_bridge, remove_bridge, type FakeBridge } from "../test_bridge";
 import { install_recording_canvas, type RecordingContext } from "../utils/test_canvas";
 import { start_test_harfbuzz, test_font } from "../utils/test_harfbuzz";
@@ -23,7 +23,7 @@ const $ = <T extends Element = HTMLElement>(selector: string) => root.querySelec
 const status = () => $(".status-text").textContent;
 const badges = () => Array.from(root.querySelectorAll<HTMLLabelElement>(".tech-badge"));
 const badge_state = () => badges().map((b) => [b.textContent, b.querySelector("input")!.checked]);
-const deliver = (payload: unknown) => bridge.deliver(COMPILE_COMPLETED, { payload });
+const deliver = (payload: unknown) => bridge.deliver(EVENTS.compile_preview_completed, { payload });
 // The calls of the last whole drawing, from its clearing on.
 const last_drawing = () => canvas.calls.slice(canvas.calls.lastIndexOf("clearRect 0 0 1200 400"));
 // One closed contour per drawn outline: f_i is one box where f and i are two.

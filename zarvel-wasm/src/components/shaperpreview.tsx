@@ -3,7 +3,7 @@
 import { batch, createEffect, createMemo, createSignal, For, onMount, untrack, type JSX } from "solid-js";
 
 import { bridge_global, page_window } from "../bridge";
-import { COMPILE_COMPLETED } from "../events";
+import { EVENTS } from "../protocol";
 import { CANVAS_HEIGHT, CANVAS_WIDTH, draw_glyphs } from "../utils/canvas_drawing";
 import { on_compile_completed } from "../utils/compile_payload";
 import type { FeatureInfo } from "../utils/feature_settings";
@@ -25,7 +25,7 @@ function listen_compile_completed(handler: (event: unknown) => void): void {
       | { listen?: (name: string, handler: (event: unknown) => void) => unknown }
       | undefined;
     if (typeof event?.listen !== "function") return;
-    const answer = event.listen(COMPILE_COMPLETED, handler);
+    const answer = event.listen(EVENTS.compile_preview_completed, handler);
     if (answer instanceof Promise) answer.catch(() => {});
   } catch {
     // no bridge to listen on
