@@ -1,17 +1,13 @@
 #pragma once
-#include <map>
 #include <string>
 
-#include "zarvel/config/app_context.hpp"
-#include "zarvel/core/result.hpp"
+#include "zarvel/shell/grants.hpp"
 
 namespace zarvel::config {
 
-// The program's own manifest ("__app-acl__") beside those of the shell's command groups.
-std::map<std::string, Manifest> permission_manifests();
-
-// Resolves the window's capability against the manifests into its grant table.
-Result<shell::GrantTable, std::string> window_grants(const std::map<std::string, Manifest>& manifests,
-                                                      const std::string& window);
+// What the page in `window` may call: the protocol's page commands, the shell's event and dialog
+// commands, listening scoped to the protocol's events; nothing of the file system, the URL
+// opener or processes.
+shell::GrantTable window_grants(const std::string& window);
 
 }  // namespace zarvel::config

@@ -7,6 +7,7 @@
 #include "zarvel/commands/failure_dialog.hpp"
 #include "zarvel/compile/font_features.hpp"
 #include "zarvel/compile/preview_result.hpp"
+#include "zarvel/commands/protocol.hpp"
 #include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/os_error.hpp"
 
@@ -37,7 +38,7 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
   if (!font) return Err(std::move(font.error()));
   std::string result = compile::preview_result_json(*font, compile::collect_feature_entries(*font));
   // The page hears about the result before it gets the answer.
-  if (app.has_main_window()) app.emit_to_main("compile-preview-completed", result);
+  if (app.has_main_window()) app.emit_to_main(events::kCompilePreviewCompleted, result);
   return JsonText{std::move(result)};
 }
 

@@ -4,6 +4,7 @@
 
 #include "zarvel/app/close_exit.hpp"
 #include "zarvel/app/menu_tasks.hpp"
+#include "zarvel/commands/protocol.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -30,7 +31,7 @@ void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles
       break;
     case MenuItem::Exit: start(tasks, app, exit_menu_task); break;
     case MenuItem::CompileAndPreview:
-      if (app.has_main_window()) (void)app.emit_to_main("compile-preview-requested", "null");
+      if (app.has_main_window()) (void)app.emit_to_main(events::kCompilePreviewRequested, "null");
       break;
     case MenuItem::ExportTtf: start(compiles, app, export_ttf_menu_task); break;
     case MenuItem::ExportOtf:

@@ -5,6 +5,7 @@
 
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/commands/protocol.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -29,7 +30,7 @@ void open_ufo_menu_task(AppHandle& app) {
     return;
   }
   // The loader has sent the summary already; the page handles each delivery on its own.
-  if (app.has_main_window()) (void)app.emit_to_main("font-loaded", opened->text);
+  if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, opened->text);
 }
 
 void save_ufo_menu_task(AppHandle& app) { report(app, save_ufo(app), "Save Success: ", "Save Error: ", "Save Failed"); }

@@ -17,14 +17,6 @@ TEST(Config, ContextCarriesTheFixedSettings) {
   EXPECT_GT(w.title.size(), 9u);
   EXPECT_EQ(w.width, 1200.0);
   EXPECT_EQ(w.height, 800.0);
-  EXPECT_FALSE(c.config.content_security_policy.has_value());
-  EXPECT_EQ(c.config.external_binaries, std::vector<std::string>{"binaries/fontc"});
-  EXPECT_EQ(c.package.name, "ZARVEL");
-  EXPECT_EQ(c.package.version.major, 0u);
-  EXPECT_EQ(c.package.version.minor, 2u);
-  EXPECT_EQ(c.package.version.patch, 0u);
-  EXPECT_TRUE(c.package.version.pre.empty() && c.package.version.build.empty());
-  EXPECT_TRUE(c.package.authors.empty() && c.package.description.empty());
   EXPECT_EQ(c.default_window_icon.size(), 1024u);
   EXPECT_EQ(c.config.dev_url.find("localhost:3000"), 7u);
   ASSERT_NE(c.assets, nullptr);
@@ -49,20 +41,6 @@ TEST(Config, WindowGrantsAdmitTenOwnCommandsEventsAndDialogsOnly) {
     EXPECT_TRUE(shell::check_grant(c.grants, refused, page, no_args).has_value()) << refused;
   }
   EXPECT_TRUE(shell::check_grant(c.grants, "save_ufo", {false, "main", "main"}, no_args).has_value());
-
-  const auto& own = c.manifests.at("__app-acl__");
-  EXPECT_FALSE(own.default_permission.has_value());
-  EXPECT_EQ(own.permissions.size(), 10u);
-  EXPECT_EQ(own.permission_sets.at("allow-app-commands").permissions.size(), 9u);
-}
-
-TEST(Config, VersionTexts) {
-  const std::pair<const char*, bool> cases[] = {
-      {"0.2.0", true}, {"1.10.3-beta.1+build.5", true}, {"0.2", false}, {"01.2.0", false},
-      {"0.2.0-", false}, {"a.b.c", false}, {"0.2.0.1", false}, {"", false},
-  };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(parse_semver(text).has_value(), valid) << text;
-  EXPECT_EQ(parse_semver("1.10.3-beta.1+build.5")->pre, "beta.1");
 }
 
 }  // namespace

@@ -49,17 +49,14 @@ class OrderedLane : public std::enable_shared_from_this<OrderedLane> {
 // The text with which the shell rejects a request whose name no command answers.
 std::string command_not_found_text(std::string_view name);
 
-// Renders a body's error text as the rejection value.
-std::string error_json(const std::string& text);
-
 class CommandDispatcher {
  public:
   // Compiles and exports run on `compile_lane`, so a compiler that takes its time never holds up
   // saving or closing on `executor`.
   CommandDispatcher(AppHandle& app, TaskExecutor& executor, TaskExecutor& compile_lane);
 
-  // On the event-loop thread. True when the name is one of the twelve commands: the command
-  // now runs as a task and answers through the call's responder. False otherwise; the call
+  // On the event-loop thread. True when the name is one of the protocol's commands: the command
+  // now runs as a task on its lane and answers through the call's responder. False otherwise; the call
   // is dropped unanswered and the caller rejects it with command_not_found_text.
   // Successive update_fea_content calls are applied in the order they arrive here.
   bool dispatch_command(CommandCall call);
