@@ -8,6 +8,7 @@
 #include "zarvel/compile/font_features.hpp"
 #include "zarvel/compile/preview_result.hpp"
 #include "zarvel/commands/protocol.hpp"
+#include "zarvel/commands/texts.hpp"
 #include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/os_error.hpp"
 
@@ -22,9 +23,9 @@ struct Project {
 // Copies what the compile needs and lets go of the lock before anything waits.
 Result<Project, std::string> read_project(AppHandle& app) {
   auto guard = app.state().lock();
-  if (!guard) return Err(std::string("Lock fail"));
+  if (!guard) return Err(std::string(texts::kLockFail));
   const BackendState& state = **guard;
-  if (!state.ufo_path) return Err(std::string("No UFO"));
+  if (!state.ufo_path) return Err(std::string(texts::kNoUfo));
   return Project{*state.ufo_path, state.fea_content.value_or(std::string())};
 }
 
@@ -45,19 +46,19 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
 TextResult export_ttf(AppHandle& app) {
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
-  auto target = app.pick_save_file(SaveDialogOptions{"Export TTF", FileFilter{"TTF", {"ttf"}}});
-  if (!target) return Err(std::string(kNoExportPath));
+  auto target = app.pick_save_file(SaveDialogOptions{texts::kExportTtfTitle, FileFilter{texts::kTtfFilterName, {"ttf"}}});
+  if (!target) return Err(std::string(texts::kNoExportPath));
   std::string target_text = target->string();
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
   if (!font) return Err(std::move(font.error()));
   std::string_view bytes(reinterpret_cast<const char*>(font->data()), font->size());
   if (auto error = compile::write_whole_file(*target, bytes)) return Err(os_error_text(error));
-  return "Exported to " + target_text;
+  return texts::exported(target_text);
 }
 
 JsonResult export_otf(AppHandle& app, const std::string& /*output_path*/, const nlohmann::json& /*feature_tree*/) {
-  app.show_message(MessageKind::Info, "Not Available", "OTF export is not yet implemented.");
-  return Err(std::string("OTF export not implemented"));
+  app.show_message(MessageKind::Info, texts::kOtfNotAvailableTitle, texts::kOtfExportMessage);
+  return Err(std::string(texts::kOtfExportNotImplemented));
 }
 
 }  // namespace zarvel::app

@@ -1,9 +1,12 @@
 #include "zarvel/commands/failure_dialog.hpp"
 
+#include "zarvel/commands/texts.hpp"
+
 namespace zarvel::app {
 
 bool is_user_cancellation(std::string_view error) {
-  return error == kNoFolderSelected || error == kNoPathSelected || error == kNoExportPath || error == kOpenCancelled;
+  return error == texts::kNoFolderSelected || error == texts::kNoPathSelected || error == texts::kNoExportPath ||
+         error == texts::kOpenCancelled;
 }
 
 void show_failure(AppHandle& app, const std::string& title, const std::string& error) {

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/texts.hpp"
 #include "zarvel/highlight/built_in_syntaxes.hpp"
 #include "zarvel/highlight/highlight_json.hpp"
 #include "zarvel/highlight/highlight_text.hpp"
@@ -12,7 +13,7 @@ JsonResult highlight_fea(const std::string& content) {
   const hl::HighlightSyntaxes& built = hl::highlight_syntaxes();
   const hl::Syntax* syntax = built.syntaxes.find_by_extension("fea");
   if (syntax == nullptr) syntax = built.syntaxes.find_by_name("Plain Text");
-  std::cout << ("DEBUG: Using Syntax: " + syntax->name + "\n") << std::flush;
+  std::cout << (texts::kUsingSyntax + syntax->name + "\n") << std::flush;
   const hl::Theme& theme = *built.themes.find("base16-ocean.dark");
 
   constexpr std::size_t kTracedLines = 3;

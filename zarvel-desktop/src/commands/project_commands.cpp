@@ -10,6 +10,7 @@
 
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/commands/texts.hpp"
 #include "zarvel/project/font_info_json.hpp"
 #include "zarvel/project/project_loader.hpp"
 #include "zarvel/commands/unsaved_changes.hpp"
@@ -20,9 +21,6 @@ namespace zarvel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kStateLockFailed = "State lock failed";
-constexpr const char* kSaveWhileOpening = "Cannot save while a font is being opened";
 
 void trace(const std::string& line) { std::cout << line << std::endl; }
 
@@ -35,18 +33,18 @@ struct ProjectCopy {
 // writer's swap, so the folder is either fully saved or left as it was. `traced` prints the
 // numbered steps of Save and Reload.
 Result<std::monostate, std::string> write_project(const ProjectCopy& project, bool traced) {
-  if (traced) trace("DEBUG: [5] Loading UFO for save operation...");
+  if (traced) trace(texts::kReloadLoadingUfo);
   auto font = ufo::load_ufo(fs::path(project.path), ufo::LoadOptions{.read_features = !project.fea_content});
   if (!font) {
     std::string error = font.error().display();
-    if (traced) trace("DEBUG: ERROR - UFO reload-before-save failed: " + error);
+    if (traced) trace(texts::kReloadLoadFailed + error);
     return Err(std::move(error));
   }
   if (project.fea_content) font->features = *project.fea_content;
-  if (traced) trace("DEBUG: [6] Saving UFO to disk...");
+  if (traced) trace(texts::kReloadSavingUfo);
   auto saved = ufo::save_ufo(*font, fs::path(project.path));
   if (!saved) {
-    if (traced) trace("DEBUG: ERROR - UFO save failed: " + saved.error());
+    if (traced) trace(texts::kReloadSaveFailed + saved.error());
     return Err(std::move(saved).error());
   }
   return std::monostate{};
@@ -91,11 +89,11 @@ class OpenInProgress {
 }  // namespace
 
 JsonResult open_ufo_folder(AppHandle& app) {
-  auto settled = settle_unsaved_changes(app, "Unsaved Changes", "Save changes before opening another font?");
+  auto settled = settle_unsaved_changes(app, texts::kUnsavedChangesTitle, texts::kSaveBeforeOpening);
   if (!settled) return Err(std::move(settled).error());
-  if (!*settled) return Err(std::string(kOpenCancelled));
+  if (!*settled) return Err(std::string(texts::kOpenCancelled));
   auto picked = app.pick_folder();
-  if (!picked) return Err(std::string(kNoFolderSelected));
+  if (!picked) return Err(std::string(texts::kNoFolderSelected));
   const std::string path = picked->string();
   OpenInProgress opening(app);
   auto info = project::load_font_info(app, path);
@@ -107,35 +105,35 @@ TextResult save_ufo(AppHandle& app) {
   ProjectCopy project;
   {
     auto state = app.state().lock();
-    if (!state) return Err(std::string(kStateLockFailed));
-    if (!(*state)->ufo_path) return Err(std::string("No UFO loaded"));
-    if ((*state)->opens_running > 0) return Err(std::string(kSaveWhileOpening));
+    if (!state) return Err(std::string(texts::kStateLockFailed));
+    if (!(*state)->ufo_path) return Err(std::string(texts::kNoUfoLoaded));
+    if ((*state)->opens_running > 0) return Err(std::string(texts::kSaveWhileOpening));
     project = {*(*state)->ufo_path, (*state)->fea_content};
   }
   if (auto written = write_project(project, false); !written) return Err(std::move(written).error());
   auto state = app.state().lock();
-  if (!state) return Err(std::string(kStateLockFailed));
+  if (!state) return Err(std::string(texts::kStateLockFailed));
   (*state)->fea_modified = false;
-  return "Successfully updated " + project.path;
+  return texts::saved(project.path);
 }
 
 TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, std::optional<std::string> stylename) {
   std::optional<std::string> open_path;
   {
     auto state = app.state().lock();
-    if (!state) return Err(std::string("Lock fail"));
-    if ((*state)->opens_running > 0) return Err(std::string(kSaveWhileOpening));
+    if (!state) return Err(std::string(texts::kLockFail));
+    if ((*state)->opens_running > 0) return Err(std::string(texts::kSaveWhileOpening));
     open_path = (*state)->ufo_path;
   }
-  auto picked = app.pick_save_file(SaveDialogOptions{"Save UFO As", std::nullopt});
-  if (!picked) return Err(std::string(kNoPathSelected));
+  auto picked = app.pick_save_file(SaveDialogOptions{texts::kSaveUfoAsTitle, std::nullopt});
+  if (!picked) return Err(std::string(texts::kNoPathSelected));
   const fs::path target = *picked;
   const std::string target_text = target.string();
 
   // Never turn an unrelated folder into a UFO: the writer would replace its content.
   std::error_code error;
   if (fs::exists(target, error) && !is_empty_folder(target) && !is_ufo_folder(target)) {
-    return Err("Cannot save as " + target_text + ": it exists and is neither an empty folder nor a UFO");
+    return Err(texts::save_as_target_not_a_ufo(target_text));
   }
   // The open font goes to the target with its folder's other files; an existing UFO there is
   // replaced whole, never merged.
@@ -145,7 +143,7 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
     source = fs::path(*open_path);
     if (is_within(target, source)) {
       if (!is_within(source, target)) {
-        return Err("Cannot save as " + target_text + ": it lies inside the open UFO");
+        return Err(texts::save_as_target_inside_open_ufo(target_text));
       }
       source = target;  // saving as the open folder itself
     } else {
@@ -160,52 +158,51 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
   if (auto saved = ufo::save_ufo(*font, target, save_options); !saved) return Err(std::move(saved).error());
 
   auto state = app.state().lock();
-  if (!state) return Err(std::string(kStateLockFailed));
+  if (!state) return Err(std::string(texts::kStateLockFailed));
   (*state)->ufo_path = target_text;
-  return "Saved as " + target_text;
+  return texts::saved_as(target_text);
 }
 
 TextResult save_and_reload(AppHandle& app) {
-  trace("DEBUG: [1] save_and_reload triggered");
-  trace("DEBUG: [2] Attempting to lock state for path retrieval...");
+  trace(texts::kReloadTriggered);
+  trace(texts::kReloadLocking);
   ProjectCopy project;
   {
     auto state = app.state().lock();
     if (!state) {
-      trace(std::string("DEBUG: ERROR - State lock failed: ") + StateLock::kPoisonedText);
-      return Err(std::string(kStateLockFailed));
+      trace(std::string(texts::kReloadLockFailed) + StateLock::kPoisonedText);
+      return Err(std::string(texts::kStateLockFailed));
     }
     if (!(*state)->ufo_path) {
-      trace("DEBUG: ERROR - No UFO path found in state");
-      return Err(std::string("No UFO file open"));
+      trace(texts::kReloadNoPath);
+      return Err(std::string(texts::kNoUfoFileOpen));
     }
     if ((*state)->opens_running > 0) {
-      trace(std::string("DEBUG: ERROR - ") + kSaveWhileOpening);
-      return Err(std::string(kSaveWhileOpening));
+      trace(std::string(texts::kReloadError) + texts::kSaveWhileOpening);
+      return Err(std::string(texts::kSaveWhileOpening));
     }
     project = {*(*state)->ufo_path, (*state)->fea_content};
   }
-  trace("DEBUG: [3] Path found: " + project.path +
-        ". FEA content present: " + (project.fea_content ? "true" : "false"));
+  trace(texts::reload_path_found(project.path, project.fea_content.has_value()));
   if (project.fea_content) {
     // The text reaches the file through the writer's swap in step 6.
-    trace("DEBUG: [4] Writing FEA to " + (fs::path(project.path) / "features.fea").string());
+    trace(texts::reload_writing_fea((fs::path(project.path) / "features.fea").string()));
   }
   if (auto written = write_project(project, true); !written) return Err(std::move(written).error());
 
-  trace("DEBUG: [7] Locking state to reset modified flag...");
+  trace(texts::kReloadLockingAgain);
   if (auto state = app.state().lock()) {
     (*state)->fea_modified = false;
-    trace("DEBUG: [8] fea_modified set to false");
+    trace(texts::kReloadFlagReset);
   }
-  trace("DEBUG: [9] Starting internal reload logic...");
+  trace(texts::kReloadStarting);
   auto reloaded = project::load_font_info(app, project.path);
   if (!reloaded) {
-    trace("DEBUG: ERROR - Internal reload failed: " + reloaded.error());
-    return Err("Reload failed: " + reloaded.error());
+    trace(texts::kReloadReloadFailed + reloaded.error());
+    return Err(texts::reload_failed(reloaded.error()));
   }
-  trace("DEBUG: [10] Reload successful");
-  return "Saved and reloaded: " + project.path;
+  trace(texts::kReloadSuccessful);
+  return texts::saved_and_reloaded(project.path);
 }
 
 }  // namespace zarvel::app

@@ -1,14 +1,12 @@
 // The commands that read or change the project state directly.
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/texts.hpp"
 
 namespace zarvel::app {
-namespace {
-constexpr const char* kLockFailed = "State lock failed";
-}
 
 UnitResult update_fea_content(AppHandle& app, std::string content) {
   auto state = app.state().lock();
-  if (!state) return Err(std::string(kLockFailed));
+  if (!state) return Err(std::string(texts::kStateLockFailed));
   (*state)->fea_content = std::move(content);
   (*state)->fea_modified = true;
   return std::monostate{};
@@ -16,14 +14,14 @@ UnitResult update_fea_content(AppHandle& app, std::string content) {
 
 UnitResult set_fea_modified(AppHandle& app, bool modified) {
   auto state = app.state().lock();
-  if (!state) return Err(std::string(kLockFailed));
+  if (!state) return Err(std::string(texts::kStateLockFailed));
   (*state)->fea_modified = modified;
   return std::monostate{};
 }
 
 FlagResult check_unsaved_changes(AppHandle& app) {
   auto state = app.state().lock();
-  if (!state) return Err(std::string(kLockFailed));
+  if (!state) return Err(std::string(texts::kStateLockFailed));
   return (*state)->fea_modified;
 }
 
@@ -31,7 +29,7 @@ FlagResult exit_app(AppHandle& app) {
   bool modified = false;
   {
     auto state = app.state().lock();
-    if (!state) return Err(std::string(kLockFailed));
+    if (!state) return Err(std::string(texts::kStateLockFailed));
     modified = (*state)->fea_modified;
   }
   if (modified) return true;

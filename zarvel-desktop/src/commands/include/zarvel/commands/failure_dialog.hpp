@@ -8,12 +8,7 @@
 
 namespace zarvel::app {
 
-// The answers of commands whose dialog the user cancelled.
-inline constexpr const char* kNoFolderSelected = "No folder selected";
-inline constexpr const char* kNoPathSelected = "No path selected";
-inline constexpr const char* kNoExportPath = "No path";
-inline constexpr const char* kOpenCancelled = "Open cancelled";
-
+// Whether `error` is one of the answers of a dialog the user cancelled (texts.hpp).
 bool is_user_cancellation(std::string_view error);
 
 // Shows `error` in an error dialog titled `title` unless it is a cancellation; never waits.
