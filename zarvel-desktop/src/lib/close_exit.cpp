@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/app/texts.hpp"
 #include "zarvel/commands/unsaved_changes.hpp"
 
 namespace zarvel::app {
@@ -17,7 +18,7 @@ std::optional<bool> read_modified(AppHandle& app) {
 // Whether the close or exit may go ahead; a failed save is shown and keeps everything open.
 bool may_go_ahead(AppHandle& app, const std::string& title, const std::string& text) {
   auto settled = settle_unsaved_changes(app, title, text);
-  if (!settled) show_failure(app, "Save Failed", settled.error());
+  if (!settled) show_failure(app, texts::kSaveFailedTitle, settled.error());
   return settled && *settled;
 }
 
@@ -26,7 +27,7 @@ bool may_go_ahead(AppHandle& app, const std::string& title, const std::string& t
 bool close_needs_confirmation(AppHandle& app) { return read_modified(app).value_or(false); }
 
 void confirm_close_task(AppHandle& app) {
-  if (!may_go_ahead(app, "Unsaved Changes", "Save changes before closing?")) return;
+  if (!may_go_ahead(app, texts::kUnsavedChangesTitle, texts::kSaveBeforeClosing)) return;
   // The close request raised next must go ahead: the changes are saved or discarded.
   if (auto state = app.state().lock()) (*state)->fea_modified = false;
   app.close_main_window();
@@ -35,7 +36,7 @@ void confirm_close_task(AppHandle& app) {
 void exit_menu_task(AppHandle& app) {
   const auto modified = read_modified(app);
   if (!modified) return;
-  if (*modified && !may_go_ahead(app, "Exit ZARVEL", "You have unsaved changes. Save before exiting?")) return;
+  if (*modified && !may_go_ahead(app, texts::kExitTitle, texts::kSaveBeforeExiting)) return;
   app.request_exit(0);
 }
 

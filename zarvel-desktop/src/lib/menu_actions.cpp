@@ -4,6 +4,7 @@
 
 #include "zarvel/app/close_exit.hpp"
 #include "zarvel/app/menu_tasks.hpp"
+#include "zarvel/app/texts.hpp"
 #include "zarvel/commands/protocol.hpp"
 
 namespace zarvel::app {
@@ -21,12 +22,12 @@ void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles
   switch (item) {
     case MenuItem::OpenUfo: start(tasks, app, open_ufo_menu_task); break;
     case MenuItem::SaveUfo:
-      std::cout << "Save clicked!" << std::endl;
+      std::cout << texts::kSaveClicked << std::endl;
       start(tasks, app, save_ufo_menu_task);
       break;
     case MenuItem::SaveUfoAs: start(tasks, app, save_ufo_as_menu_task); break;
     case MenuItem::SaveAndReload:
-      std::cout << "DEBUG: Save and Reload clicked!" << std::endl;
+      std::cout << texts::kSaveAndReloadClicked << std::endl;
       start(tasks, app, save_and_reload_menu_task);
       break;
     case MenuItem::Exit: start(tasks, app, exit_menu_task); break;
@@ -35,7 +36,7 @@ void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles
       break;
     case MenuItem::ExportTtf: start(compiles, app, export_ttf_menu_task); break;
     case MenuItem::ExportOtf:
-      app.show_message(MessageKind::Info, "Feature Not Available", "OTF export is not yet implemented.");
+      app.show_message(MessageKind::Info, texts::kOtfMenuTitle, texts::kOtfExportMessage);
       break;
     case MenuItem::ViewOnGitLab: app.open_url(project_address); break;
     case MenuItem::Documentation: app.open_url(project_address + "/-/blob/main/README.md"); break;

@@ -8,6 +8,7 @@
 
 #include "zarvel/app/menu_actions.hpp"
 #include "zarvel/app/menu_items.hpp"
+#include "zarvel/app/texts.hpp"
 #include "zarvel/config/app_context.hpp"
 
 namespace zarvel::app {
@@ -39,7 +40,7 @@ MenuHandler& menu_handler() {
 }  // namespace
 
 std::optional<std::string> setup_menus(Application& app) {
-  if (!app.has_main_window()) return std::string("Failed to get main window");
+  if (!app.has_main_window()) return std::string(texts::kNoMainWindow);
   auto& shell = app.shell();
   const std::string bar = shell.menu_bar_new();
   std::vector<std::pair<std::string, MenuItem>> items;
@@ -69,7 +70,7 @@ std::optional<std::string> setup_menus(Application& app) {
 }
 
 void handle_menu_event(Application& app, const std::string& item_id) {
-  std::printf("Menu clicked: MenuId(\"%s\")\n", item_id.c_str());
+  std::printf("%s\n", texts::menu_clicked(item_id).c_str());
   std::fflush(stdout);
   const auto& handler = menu_handler();
   for (const auto& [id, item] : handler.items) {

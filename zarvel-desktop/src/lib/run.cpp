@@ -12,6 +12,7 @@
 #include "zarvel/app/application.hpp"
 #include "zarvel/commands/dispatch.hpp"
 #include "zarvel/app/menus.hpp"
+#include "zarvel/app/texts.hpp"
 #include "zarvel/app/window_events.hpp"
 #include "zarvel/config/app_context.hpp"
 #include "zarvel/compile/temp_dir.hpp"
@@ -67,11 +68,11 @@ config::AppContext build_context_on_own_thread(const std::function<config::AppCo
   pthread_t thread;
   const int rc = pthread_create(&thread, &attr, build_context, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  if (rc != 0) fatal(texts::kNoContextThread + std::string(std::strerror(rc)));
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::fprintf(stderr, "❌ Failed to build the generated application context: %s\n", job.failure.c_str());
+    std::fprintf(stderr, "%s%s\n", texts::kContextFailed, job.failure.c_str());
     leave(kFatalExit);
   }
   return std::move(*job.context);
@@ -126,7 +127,7 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
   shell::Shell shell(std::move(settings));
   // The grants refer to the facilities by these names.
   for (const char* plugin : {"shell", "dialog", "fs", "opener"}) {
-    if (auto registered = shell.register_plugin(plugin); !registered) fatal("Failed to register plug-in: " + registered.error());
+    if (auto registered = shell.register_plugin(plugin); !registered) fatal(texts::kPluginFailed + registered.error());
   }
   shell::TaskPool compile_pool(kCompileWorkers);
   Application app(shell, state, compile_pool);
