@@ -67,31 +67,26 @@ bool read_point(const pugi::xml_node& node, bool identifiers, Point& point) {
   point.x = *x;
   point.y = *y;
   if (const auto type = node.attribute("type")) {
-    const std::string_view t = type.value();
-    if (t != "move" && t != "line" && t != "offcurve" && t != "curve" && t != "qcurve") return false;
-    if (t != "offcurve") point.type = std::string(t);
+    const auto known = PointType::from_text(type.value());
+    if (!known) return false;
+    point.type = *known;
   }
   if (const auto smooth = node.attribute("smooth")) {
     const std::string_view s = smooth.value();
     if (s != "yes" && s != "no") return false;
     point.smooth = s == "yes";
   }
-  point.name = text_attribute(node, "name");
-  if (identifiers) point.identifier = text_attribute(node, "identifier");
+  if (const auto name = node.attribute("name")) point.name = std::string(name.value());
+  if (identifiers) {
+    if (const auto identifier = node.attribute("identifier")) point.identifier = std::string(identifier.value());
+  }
   return true;
-}
-
-// Element children, for reserving room before reading them.
-std::size_t count_children(const pugi::xml_node& node) {
-  std::size_t count = 0;
-  for (auto child = node.first_child(); child; child = child.next_sibling()) count += child.type() == pugi::node_element;
-  return count;
 }
 
 bool read_contour(const pugi::xml_node& node, bool format2, Glyph& glyph) {
   Contour contour;
   if (format2) contour.identifier = text_attribute(node, "identifier");
-  contour.points.reserve(count_children(node));
+  contour.points.reserve(count_child_elements(node));
   for (const auto& child : node.children()) {
     if (is_blank_data(child)) continue;
     if (child.type() != pugi::node_element || !is(child, "point")) return false;
@@ -100,11 +95,11 @@ bool read_contour(const pugi::xml_node& node, bool format2, Glyph& glyph) {
     contour.points.push_back(std::move(point));
   }
   // Format 1 keeps anchors as one-point "move" contours with a name.
-  if (!format2 && contour.points.size() == 1 && contour.points[0].type == "move" && contour.points[0].name) {
+  if (!format2 && contour.points.size() == 1 && contour.points[0].type == PointType::Move && contour.points[0].name) {
     Anchor anchor;
     anchor.x = contour.points[0].x;
     anchor.y = contour.points[0].y;
-    anchor.name = contour.points[0].name;
+    anchor.name = contour.points[0].name.to_optional();
     glyph.anchors.push_back(std::move(anchor));
     return true;
   }
@@ -127,7 +122,7 @@ bool read_component(const pugi::xml_node& node, bool format2, Glyph& glyph) {
 }
 
 bool read_outline(const pugi::xml_node& node, bool format2, Glyph& glyph) {
-  glyph.outline.reserve(glyph.outline.size() + count_children(node));
+  glyph.outline.reserve(glyph.outline.size() + count_child_elements(node));
   for (const auto& child : node.children()) {
     if (is_blank_data(child)) continue;
     if (child.type() != pugi::node_element) return false;

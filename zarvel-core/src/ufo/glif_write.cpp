@@ -17,6 +17,9 @@ class Attributes {
   void text(const char* name, const std::optional<std::string>& value) {
     if (value) text(name, std::string_view(*value));
   }
+  void text(const char* name, const OptionalText& value) {
+    if (value) text(name, std::string_view(*value));
+  }
   void text(const char* name, std::string_view value) {
     if (!is_xml_text(value)) ok_ = false;
     out_ += ' ';
@@ -64,7 +67,11 @@ bool append_contour(std::string& out, const Contour& contour) {
     out += "\t\t\t<point";
     attributes.number("x", point.x);
     attributes.number("y", point.y);
-    attributes.text("type", point.type);
+    if (point.type) {
+      out += " type=\"";
+      out += point.type.text();
+      out += '"';
+    }
     if (point.smooth) out += " smooth=\"yes\"";
     attributes.text("name", point.name);
     attributes.text("identifier", point.identifier);

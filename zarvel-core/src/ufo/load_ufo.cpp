@@ -137,29 +137,33 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     }
     listed.push_back(&entry);
   }
-  std::vector<std::optional<Glyph>> glyphs(listed.size());
+  // Each glyph is read straight into its place in the layer.
+  std::vector<Glyph*> glyphs(listed.size(), nullptr);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    glyphs[i] = &layer.glyphs[listed[i]->key];
+    layer.file_names.emplace(listed[i]->key, listed[i]->value.text);
+  }
   std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
+  std::vector<char> read(listed.size(), 0);
   detail::parallel_for(listed.size(), [&](std::size_t i) {
     auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes);
-    if (bytes) {
-      glyphs[i] = detail::read_glif(*bytes);
-    } else {
+    if (!bytes) {
       problems[i] = bytes.error();
+      return;
     }
+    auto glyph = detail::read_glif(*bytes);
+    if (!glyph) return;
+    *glyphs[i] = std::move(*glyph);
+    glyphs[i]->name = listed[i]->key;
+    read[i] = 1;
   });
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (glyphs[i]) continue;
+    if (read[i]) continue;
     const auto shown = (fs::path(directory) / listed[i]->value.text).generic_string();
     if (auto message = detail::read_problem_message(problems[i], shown, detail::kMaxXmlBytes)) {
       return fail(std::move(*message));
     }
     return layer_error();
-  }
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    const auto& glyph_name = listed[i]->key;
-    glyphs[i]->name = glyph_name;
-    layer.file_names[glyph_name] = listed[i]->value.text;
-    layer.glyphs.insert_or_assign(glyph_name, std::move(*glyphs[i]));
   }
   if (path_exists(layer_folder / "layerinfo.plist")) {
     auto bytes = read_member(folder, fs::path(directory) / "layerinfo.plist");

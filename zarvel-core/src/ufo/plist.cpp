@@ -134,6 +134,7 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
   std::string text;
   if (std::strcmp(tag, "dict") == 0) {
     PlistValue value = PlistValue::dict({});
+    value.entries.reserve(count_child_elements(element) / 2);
     std::optional<std::string> key;
     std::unordered_map<std::string, std::size_t> positions;  // large dicts (kerning) stay linear
     for (const auto& child : element.children()) {
@@ -172,6 +173,7 @@ std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int 
   }
   if (std::strcmp(tag, "array") == 0) {
     PlistValue value = PlistValue::array({});
+    value.items.reserve(count_child_elements(element));
     for (const auto& child : element.children()) {
       if (is_blank_data(child)) continue;
       auto item = read_plist_element(child, depth + 1);

@@ -39,4 +39,10 @@ bool is_blank_data(const pugi::xml_node& node) {
   return true;
 }
 
+std::size_t count_child_elements(const pugi::xml_node& node) {
+  std::size_t count = 0;
+  for (auto child = node.first_child(); child; child = child.next_sibling()) count += child.type() == pugi::node_element;
+  return count;
+}
+
 }  // namespace zarvel::ufo::detail

@@ -15,4 +15,7 @@ bool element_text(const pugi::xml_node& element, std::string& out);
 // True for character data that is only whitespace (layout between elements).
 bool is_blank_data(const pugi::xml_node& node);
 
+// Element children, for reserving room before reading them.
+std::size_t count_child_elements(const pugi::xml_node& node);
+
 }  // namespace zarvel::ufo::detail

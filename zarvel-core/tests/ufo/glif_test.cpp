@@ -96,6 +96,32 @@ TEST(GlifTest, WrittenGlyphReadsBackEqual) {
   EXPECT_EQ(*again, *glyph);
 }
 
+TEST(GlifTest, EveryPointTypeAndPointLabelIsWrittenAsRead) {
+  struct Case {
+    const char* read_as;
+    const char* written_as;  // the attribute in the written file; empty: none
+  };
+  const Case cases[] = {{"move", " type=\"move\""}, {"line", " type=\"line\""},   {"curve", " type=\"curve\""},
+                        {"qcurve", " type=\"qcurve\""}, {"offcurve", ""}, {nullptr, ""}};
+  for (const auto& c : cases) {
+    const std::string type = c.read_as ? std::string(" type=\"") + c.read_as + "\"" : "";
+    const auto glyph = parse_glif("<glyph name=\"a\" format=\"2\"><outline><contour><point x=\"1\" y=\"2\"" + type +
+                                  " name=\"n &amp; m\" identifier=\"id1\"/></contour></outline></glyph>");
+    ASSERT_TRUE(glyph) << type;
+    const auto& point = std::get<Contour>(glyph->outline[0]).points[0];
+    EXPECT_EQ(static_cast<bool>(point.type), std::string_view(c.written_as) != "") << type;
+    EXPECT_EQ(point.name, "n & m");
+    EXPECT_EQ(point.identifier, "id1");
+    const auto written = write_glif(*glyph);
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find(std::string("<point x=\"1\" y=\"2\"") + c.written_as + " name=\"n &amp; m\" identifier=\"id1\"/>"),
+              std::string::npos)
+        << *written;
+    const Glyph copy = *glyph;
+    EXPECT_EQ(parse_glif(*written), copy);
+  }
+}
+
 TEST(GlifTest, TextWithLineEndsAndQuotesSurvives) {
   Glyph glyph;
   glyph.name = "quote\"&<name>";

@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "zarvel/ufo/plist.hpp"
+#include "zarvel/ufo/point.hpp"
 
 namespace zarvel::ufo {
-
-struct Point {
-  double x = 0;
-  double y = 0;
-  std::optional<std::string> type;  // "move", "line", "offcurve", "curve", "qcurve"; absent = off-curve
-  bool smooth = false;
-  std::optional<std::string> name;
-  std::optional<std::string> identifier;
-  bool operator==(const Point&) const = default;
-};
 
 struct Contour {
   std::optional<std::string> identifier;
