@@ -20,7 +20,7 @@
 #include "zarvel/compile/preview_result.hpp"
 #include "synthetic_ufo.hpp"
 #include "zarvel/compile/temp_dir.hpp"
-#include "zarvel/compile/whole_file.hpp"
+#include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace fs = std::filesystem;
@@ -158,8 +158,8 @@ void BM_FindFirstTtf(benchmark::State& state) {
   }
   fs::create_directory(dir->path() / "build");
   auto font = compiled(which);
-  zarvel::compile::write_whole_file(dir->path() / "build/font.ttf",
-                                    std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
+  zarvel::io::write_file(dir->path() / "build/font.ttf",
+                         std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
   for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::find_first_ttf(dir->path()));
   state.SetLabel(name_for(which));
 }
@@ -170,9 +170,9 @@ void BM_ReadFont(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   auto dir = zarvel::compile::TempDir::create();
   auto font = compiled(which);
-  zarvel::compile::write_whole_file(dir->path() / "font.ttf",
-                                    std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
-  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::read_whole_file(dir->path() / "font.ttf"));
+  zarvel::io::write_file(dir->path() / "font.ttf",
+                         std::string_view(reinterpret_cast<const char*>(font.data()), font.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::io::read_file_bytes(dir->path() / "font.ttf"));
   state.SetLabel(name_for(which));
 }
 BENCHMARK(BM_ReadFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

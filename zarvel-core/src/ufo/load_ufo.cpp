@@ -11,7 +11,7 @@
 #include "glif_io.hpp"
 #include "parallel.hpp"
 #include "upgrade.hpp"
-#include "xml_text.hpp"
+#include "zarvel/core/utf8.hpp"
 
 namespace zarvel::ufo {
 namespace fs = std::filesystem;
@@ -42,7 +42,7 @@ Loaded<std::optional<std::string>> read_member(const fs::path& root, const fs::p
                                                std::uintmax_t limit = detail::kMaxXmlBytes) {
   auto bytes = read_file(root / relative, limit);
   if (bytes) return std::optional<std::string>(std::move(bytes).value());
-  if (auto message = detail::read_problem_message(bytes.error(), relative.generic_string(), limit)) {
+  if (auto message = detail::read_problem_message(bytes.error().problem, relative.generic_string(), limit)) {
     return fail(std::move(*message));
   }
   return std::optional<std::string>();
@@ -148,7 +148,7 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   detail::parallel_for(listed.size(), [&](std::size_t i) {
     auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes);
     if (!bytes) {
-      problems[i] = bytes.error();
+      problems[i] = bytes.error().problem;
       return;
     }
     auto glyph = detail::read_glif(*bytes);
@@ -345,7 +345,7 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   if (options.read_features && path_exists(folder / "features.fea")) {
     auto features = read_member(folder, "features.fea", detail::kMaxFileBytes);
     if (!features) return Err{std::move(features).error()};
-    if (!*features || !detail::is_valid_utf8(**features)) return fail("failed to read features.fea file");
+    if (!*features || !utf8::is_valid(**features)) return fail("failed to read features.fea file");
     font.features = std::move(**features);
   }
   auto data = read_store(folder, "data", true, "failed to load data store");

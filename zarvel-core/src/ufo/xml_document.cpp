@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xml_text.hpp"
+#include "zarvel/core/utf8.hpp"
 
 namespace zarvel::ufo::detail {
 
@@ -11,7 +11,7 @@ bool parse_xml(pugi::xml_document& document, std::string& bytes) {
     return bytes.size() >= n && std::memcmp(bytes.data(), prefix, n) == 0;
   };
   const bool wide = starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("\x00\x00\xFE\xFF", 4);
-  if (!wide && !is_valid_utf8(bytes)) return false;
+  if (!wide && !utf8::is_valid(bytes)) return false;
   const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
   const auto encoding = wide ? pugi::encoding_auto : pugi::encoding_utf8;
   const auto result = document.load_buffer_inplace(bytes.data(), bytes.size(), options, encoding);

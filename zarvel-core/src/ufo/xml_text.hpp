@@ -5,8 +5,6 @@
 
 namespace zarvel::ufo::detail {
 
-bool is_valid_utf8(std::string_view text);
-
 // Valid UTF-8 made only of characters that XML 1.0 can carry.
 bool is_xml_text(std::string_view text);
 

@@ -9,8 +9,8 @@
 #include "zarvel/compile/preview_result.hpp"
 #include "zarvel/commands/protocol.hpp"
 #include "zarvel/commands/texts.hpp"
-#include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/os_error.hpp"
+#include "zarvel/io/whole_file.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -52,7 +52,7 @@ TextResult export_ttf(AppHandle& app) {
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
   if (!font) return Err(std::move(font.error()));
   std::string_view bytes(reinterpret_cast<const char*>(font->data()), font->size());
-  if (auto error = compile::write_whole_file(*target, bytes)) return Err(os_error_text(error));
+  if (auto error = io::write_file(*target, bytes)) return Err(os_error_text(error));
   return texts::exported(target_text);
 }
 

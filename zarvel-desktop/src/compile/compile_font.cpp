@@ -9,6 +9,7 @@
 #include "zarvel/compile/temp_dir.hpp"
 #include "zarvel/compile/unicode_text.hpp"
 #include "zarvel/core/os_error.hpp"
+#include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace zarvel::compile {
@@ -54,7 +55,7 @@ Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, st
 
   std::string_view features = trim_unicode_whitespace(fea_text);
   if (!features.empty()) {
-    if (auto error = write_whole_file(ufo_copy / "features.fea", features)) {
+    if (auto error = io::write_file(ufo_copy / "features.fea", features)) {
       return Err("FEA write failed: " + os_error_text(error));
     }
   }
@@ -80,8 +81,9 @@ Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, st
 
   auto ttf = find_first_ttf(output);
   if (!ttf) return Err(std::string("No .ttf file found."));
-  auto bytes = read_whole_file(*ttf);
-  if (!bytes) return Err("Failed to read TTF: " + os_error_text(bytes.error()));
+  // The compiler may leave its font behind a link; that is its own output, so it is followed.
+  auto bytes = io::read_file_bytes(*ttf, io::kMaxFileBytes, io::Links::Follow);
+  if (!bytes) return Err("Failed to read TTF: " + os_error_text(bytes.error().cause));
   return std::move(bytes.value());
 }
 

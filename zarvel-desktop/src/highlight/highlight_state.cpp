@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zarvel/core/utf8.hpp"
 #include "zarvel/highlight/pattern_set.hpp"
 #include "zarvel/highlight/utf8.hpp"
 
@@ -40,7 +41,7 @@ void HighlightState::pop_scopes(std::size_t count) {
 
 Result<std::monostate, std::string> HighlightState::highlight_line(std::string_view line, std::size_t offset,
                                                                    std::vector<Token>& out) {
-  if (!is_valid_utf8(line)) return Err{std::string("text is not valid UTF-8")};
+  if (!utf8::is_valid(line)) return Err{std::string("text is not valid UTF-8")};
   if (patterns_ == nullptr && syntax_.patterns != nullptr) {
     auto borrowed = syntax_.patterns->acquire(syntax_);
     if (!borrowed) return Err{std::move(borrowed).error()};

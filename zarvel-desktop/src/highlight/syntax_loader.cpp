@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "zarvel/highlight/pattern_set.hpp"
-#include "zarvel/highlight/utf8.hpp"
+#include "zarvel/core/utf8.hpp"
 
 namespace zarvel::highlight {
 
@@ -137,7 +137,7 @@ class Loader {
       const YAML::Node& value = entry.second;
       if (key == "match") {
         rule.pattern = scalar(value, path + ".match");
-        if (!is_valid_utf8(rule.pattern)) fail(path + ".match", value, "pattern is not valid UTF-8");
+        if (!utf8::is_valid(rule.pattern)) fail(path + ".match", value, "pattern is not valid UTF-8");
         has_match = true;
       } else if (key == "scope") {
         rule.scopes = scopes(value, path + ".scope");

@@ -1,7 +1,5 @@
 #include "zarvel/highlight/utf8.hpp"
 
-#include "zarvel/core/utf8.hpp"
-
 namespace zarvel::highlight {
 
 namespace {
@@ -11,8 +9,6 @@ unsigned byte_at(std::string_view text, std::size_t i) { return static_cast<unsi
 bool is_continuation(unsigned byte) { return (byte & 0xC0U) == 0x80U; }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) { return utf8::is_valid(text); }
 
 bool is_char_boundary(std::string_view text, std::size_t pos) {
   return pos >= text.size() || !is_continuation(byte_at(text, pos));

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "zarvel/core/utf8.hpp"
 #include "zarvel/project/fea_summary.hpp"
 #include "zarvel/project/font_info_json.hpp"
-#include "zarvel/project/utf8_text.hpp"
 #include "zarvel/fea/parse_fea.hpp"
+#include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::project {
@@ -35,7 +36,8 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
   info.stylename = font->style_name().value_or("");
 
   // Read separately from the loaded font: the file on disk is what the editor shows and saves.
-  info.feacontent = read_utf8_file(std::filesystem::path(path) / "features.fea");
+  auto features = io::read_file(std::filesystem::path(path) / "features.fea");
+  if (features && utf8::is_valid(*features)) info.feacontent = std::move(*features);
   if (info.feacontent) {
     auto parsed = fea::parse_fea(*info.feacontent, trace_to_stderr);
     if (parsed) {

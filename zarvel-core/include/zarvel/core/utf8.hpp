@@ -36,6 +36,24 @@ inline std::size_t sequence_length(std::string_view text, std::size_t offset) no
   return length;
 }
 
+// The code point of the well-formed character at `offset` with its byte length, or a length
+// of 0 when the bytes there do not form one. `offset` must lie inside `text`.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+
+inline Decoded decode(std::string_view text, std::size_t offset) noexcept {
+  const std::size_t length = sequence_length(text, offset);
+  if (length <= 1) return {length == 1 ? static_cast<unsigned char>(text[offset]) : char32_t{0}, length};
+  // The lead byte keeps 7 - length bits; each continuation byte adds 6.
+  char32_t code_point = static_cast<unsigned char>(text[offset]) & (0x7FU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3FU);
+  }
+  return {code_point, length};
+}
+
 inline bool is_valid(std::string_view text) noexcept {
   for (std::size_t offset = 0; offset < text.size();) {
     const std::size_t length = sequence_length(text, offset);

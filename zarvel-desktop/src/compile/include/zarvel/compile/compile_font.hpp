@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zarvel/commands/app_handle.hpp"
-#include "zarvel/compile/whole_file.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::compile {
+
+using FontBytes = std::vector<std::uint8_t>;
 
 // fontc reports through env_logger; this filter limits it to warnings and errors.
 inline constexpr const char* kLogFilterVariable = "RUST_LOG";

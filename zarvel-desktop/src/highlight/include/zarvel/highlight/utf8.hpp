@@ -5,9 +5,6 @@
 
 namespace zarvel::highlight {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
-
 // Whether `pos` starts a character (or is the end) of valid UTF-8 `text`.
 bool is_char_boundary(std::string_view text, std::size_t pos);
 

@@ -1,0 +1,56 @@
+#pragma once
+// Whole files in and out, for every native reader and writer of the program. Reading never
+// waits on a pipe and refuses anything but a regular file, and unless asked it does not follow
+// a link in the last path component, so a hostile folder cannot make a reader hang or wander
+// outside it.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "zarvel/core/result.hpp"
+
+namespace zarvel::io {
+
+// Largest file read by default; a (possibly sparse) file claiming more is refused before
+// anything is allocated.
+inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
+
+enum class ReadProblem {
+  Missing,      // nothing at the path
+  Link,         // a symbolic link, which is never followed
+  Folder,       // a folder where a file was expected
+  NotRegular,   // a pipe, device or socket
+  TooLarge,     // above the limit
+  OutOfMemory,  // the bytes could not be held
+  Failed,       // any other failure of the system calls
+};
+
+struct ReadError {
+  ReadProblem problem;
+  std::error_code cause;  // the system's own error, for callers that show it
+};
+
+// Whether a link as the last path component is refused or read through.
+enum class Links { Refuse, Follow };
+
+Result<std::string, ReadError> read_file(const std::filesystem::path& path, std::uintmax_t limit = kMaxFileBytes,
+                                         Links links = Links::Refuse);
+Result<std::vector<std::uint8_t>, ReadError> read_file_bytes(const std::filesystem::path& path,
+                                                            std::uintmax_t limit = kMaxFileBytes,
+                                                            Links links = Links::Refuse);
+
+// Creates the file or replaces its content. Answers the system's error, or none; a late
+// write error reported on closing counts.
+std::error_code write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Gives `path` the bytes by linking it to `existing` when that is a regular file with no other
+// name holding exactly them: nothing is written, and data already on the disk needs no
+// flushing. Only for a folder that replaces the one holding `existing`, which then goes, so
+// no file stays shared. False when the bytes differ or the file system cannot link; the
+// caller then writes.
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace zarvel::io
