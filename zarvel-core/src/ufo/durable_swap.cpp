@@ -51,10 +51,16 @@ bool flush_tree(const fs::path& folder) {
   // same disk. Flushed from several threads, so the file system can commit them together.
   std::vector<std::pair<fs::path, bool>> entries = {{folder, true}};
   std::error_code ec;
+  // The entry's own type, which the folder listing already carries: no call per file.
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto kind = it->symlink_status(ec);
+    if (it->is_symlink(ec) || ec) {
+      if (ec) return false;
+      continue;
+    }
+    const bool is_folder = it->is_directory(ec);
     if (ec) return false;
-    if (fs::is_directory(kind) || fs::is_regular_file(kind)) entries.emplace_back(it->path(), fs::is_directory(kind));
+    if (is_folder || it->is_regular_file(ec)) entries.emplace_back(it->path(), is_folder);
+    if (ec) return false;
   }
   if (ec) return false;
   std::vector<char> flushed(entries.size(), 0);

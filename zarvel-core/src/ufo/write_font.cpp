@@ -8,6 +8,7 @@
 #include "file_names.hpp"
 #include "glif_io.hpp"
 #include "parallel.hpp"
+#include "staged_write.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
 
 namespace zarvel::ufo::detail {
@@ -20,15 +21,23 @@ constexpr std::string_view kManagedKeyMessage =
 
 using Failure = std::optional<std::string>;
 
-Failure write_plist_file(const fs::path& folder, const char* name, const PlistValue& value,
+// Whether each written file starts on its way to the disk at once (the save flushes).
+struct Output {
+  bool start_writeback = false;
+  [[nodiscard]] bool write(const fs::path& path, std::string_view bytes) const {
+    return write_new_file(path, bytes, start_writeback);
+  }
+};
+
+Failure write_plist_file(const Output& out, const fs::path& folder, const char* name, const PlistValue& value,
                          const std::string& error) {
   const auto text = write_plist(value);
-  if (!text || !write_file(folder / name, *text)) return error;
+  if (!text || !out.write(folder / name, *text)) return error;
   return std::nullopt;
 }
 
-Failure write_plist_file(const fs::path& folder, const char* name, const PlistValue& value) {
-  return write_plist_file(folder, name, value, "failed to write " + std::string(name) + " file");
+Failure write_plist_file(const Output& out, const fs::path& folder, const char* name, const PlistValue& value) {
+  return write_plist_file(out, folder, name, value, "failed to write " + std::string(name) + " file");
 }
 
 // Catches font-info values that every reader would reject, before anything is written.
@@ -69,7 +78,7 @@ bool is_valid_store_path(std::string_view path, bool allow_folders) {
   }
 }
 
-Failure write_store(const fs::path& folder, const fs::path& shown_folder, const char* store_name,
+Failure write_store(const Output& out, const fs::path& folder, const fs::path& shown_folder, const char* store_name,
                     const FileStore& store, bool allow_folders, const char* write_error) {
   if (store.empty()) return std::nullopt;
   for (const auto& [path, bytes] : store) {
@@ -82,7 +91,7 @@ Failure write_store(const fs::path& folder, const fs::path& shown_folder, const 
     const auto parent = file.parent_path();
     fs::create_directories(parent, ec);
     if (ec) return "failed to create store directory '" + (shown_folder / parent.lexically_relative(folder)).string() + "'";
-    if (!write_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    if (!out.write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
       return std::string(write_error);
     }
   }
@@ -97,7 +106,7 @@ std::string layer_directory(const Layer& layer, bool is_default, std::set<std::s
 }
 
 // `previous_folder`: the layer's folder in the font's previous folder, or empty.
-Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder,
+Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder,
                     const fs::path& previous_folder) {
   const std::string error = "failed to write layer '" + layer.name + "' to '" + shown_folder.string() + "'";
   std::error_code ec;
@@ -144,20 +153,21 @@ Failure write_layer(const Layer& layer, const fs::path& layer_folder, const fs::
     const auto target = layer_folder / contents.entries[i].value.text;
     const auto previous = previous_files[i];
     written[i] = (previous != nullptr && link_if_same(previous_folder / *previous, target, text)) ||
-                 write_file(target, text);
+                 out.write(target, text);
   });
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
     if (!written[i]) return error;
   }
-  if (write_plist_file(layer_folder, "contents.plist", contents, error)) return error;
-  if (!layer.info.empty() && write_plist_file(layer_folder, "layerinfo.plist", PlistValue::dict(layer.info), error)) {
+  if (write_plist_file(out, layer_folder, "contents.plist", contents, error)) return error;
+  if (!layer.info.empty() &&
+      write_plist_file(out, layer_folder, "layerinfo.plist", PlistValue::dict(layer.info), error)) {
     return error;
   }
   return std::nullopt;
 }
 
-Failure write_layers(const Font& font, const fs::path& folder, const fs::path& shown_folder, const fs::path& previous) {
+Failure write_layers(const Output& out, const Font& font, const fs::path& folder, const fs::path& shown_folder, const fs::path& previous) {
   if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
   std::set<std::string> taken_folders = {"glyphs"};
   std::set<std::string> names;
@@ -173,12 +183,12 @@ Failure write_layers(const Font& font, const fs::path& folder, const fs::path& s
   for (std::size_t i = 0; i < font.layers.size(); ++i) {
     const auto& old_directory = font.layers[i].directory;
     const bool has_previous = !previous.empty() && is_plain_file_name(old_directory);
-    if (auto failure = write_layer(font.layers[i], folder / folders[i], shown_folder / folders[i],
+    if (auto failure = write_layer(out, font.layers[i], folder / folders[i], shown_folder / folders[i],
                                    has_previous ? previous / old_directory : fs::path())) {
       return failure;
     }
   }
-  return write_plist_file(folder, "layercontents.plist", layer_contents);
+  return write_plist_file(out, folder, "layercontents.plist", layer_contents);
 }
 
 PlistValue groups_value(const Groups& groups) {
@@ -221,37 +231,38 @@ std::string without_crlf(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous) {
+                                      const fs::path& previous, bool start_writeback) {
+  const Output out{start_writeback};
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
 
   const PlistValue meta = PlistValue::dict({{"creator", PlistValue::string(kWriterCreator)},
                                             {"formatVersion", PlistValue::integer(3)}});
-  if (auto failure = write_plist_file(folder, "metainfo.plist", meta)) return failure;
+  if (auto failure = write_plist_file(out, folder, "metainfo.plist", meta)) return failure;
   if (!font.font_info.empty()) {
-    if (auto failure = write_plist_file(folder, "fontinfo.plist", PlistValue::dict(font.font_info))) return failure;
+    if (auto failure = write_plist_file(out, folder, "fontinfo.plist", PlistValue::dict(font.font_info))) return failure;
   }
   if (!font.groups.empty()) {
-    if (write_plist_file(folder, "groups.plist", groups_value(font.groups))) {
+    if (write_plist_file(out, folder, "groups.plist", groups_value(font.groups))) {
       return std::string("failed to write (kerning) groups");
     }
   }
   if (!font.kerning.empty()) {
-    if (auto failure = write_plist_file(folder, "kerning.plist", kerning_value(font.kerning))) return failure;
+    if (auto failure = write_plist_file(out, folder, "kerning.plist", kerning_value(font.kerning))) return failure;
   }
   if (!font.lib.empty() || !font.object_libs.empty()) {
     auto lib = PlistValue::dict(font.lib);
     if (!font.object_libs.empty()) lib.entries.push_back({kObjectLibsKey, PlistValue::dict(font.object_libs)});
-    if (auto failure = write_plist_file(folder, "lib.plist", lib)) return failure;
+    if (auto failure = write_plist_file(out, folder, "lib.plist", lib)) return failure;
   }
-  if (!font.features.empty() && !write_file(folder / "features.fea", without_crlf(font.features))) {
+  if (!font.features.empty() && !out.write(folder / "features.fea", without_crlf(font.features))) {
     return std::string("failed to write feature.fea file");
   }
-  if (auto failure = write_layers(font, folder, shown_folder, previous)) return failure;
-  if (auto failure = write_store(folder, shown_folder, "data", font.data, true, "failed to write data file")) {
+  if (auto failure = write_layers(out, font, folder, shown_folder, previous)) return failure;
+  if (auto failure = write_store(out, folder, shown_folder, "data", font.data, true, "failed to write data file")) {
     return failure;
   }
-  if (auto failure = write_store(folder, shown_folder, "images", font.images, false, "failed to write image file")) {
+  if (auto failure = write_store(out, folder, shown_folder, "images", font.images, false, "failed to write image file")) {
     return failure;
   }
   return std::nullopt;

@@ -12,9 +12,10 @@ namespace zarvel::ufo::detail {
 // writer's message on failure, naming paths below `shown_folder` (where the folder will end
 // up); the folder may then hold part of the font. A glyph file whose bytes equal those of the
 // file it was read from in `previous` (the folder the font came from; empty for none) is
-// linked to it rather than written again.
+// linked to it rather than written again. `start_writeback`: the folder is flushed once
+// written, so each file starts on its way to the disk as soon as it is written.
 std::optional<std::string> write_font(const Font& font, const std::filesystem::path& folder,
                                       const std::filesystem::path& shown_folder,
-                                      const std::filesystem::path& previous = {});
+                                      const std::filesystem::path& previous = {}, bool start_writeback = false);
 
 }  // namespace zarvel::ufo::detail
