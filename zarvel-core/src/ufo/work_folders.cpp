@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+#include "remove_tree.hpp"
+
 namespace zarvel::ufo::detail {
 namespace fs = std::filesystem;
 
@@ -143,8 +145,7 @@ fs::path create_work_folder(const fs::path& target, std::error_code& ec) {
 }
 
 void remove_work_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  remove_tree(folder);
   forget(folder.filename().string(), false);
 }
 
@@ -160,13 +161,11 @@ void remove_work_folder_later(const fs::path& folder) {
   }
   try {
     std::thread([folder, name] {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
+      remove_tree(folder);
       forget(name, true);
     }).detach();
   } catch (const std::system_error&) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    remove_tree(folder);
     forget(name, true);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "durable_swap.hpp"
 #include "parallel.hpp"
+#include "remove_tree.hpp"
 #include "test_support.hpp"
 #include "work_folders.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
@@ -116,6 +117,26 @@ TEST(WorkFolderTest, AFailureInsideTheParallelWorkersReachesTheCaller) {
                                     }),
                std::bad_alloc);
   EXPECT_LT(done.load(), 5000);
+}
+
+TEST(WorkFolderTest, RemovingAReplacedFolderNeverFollowsLinks) {
+  TempDir dir;
+  write_text(dir / "outside" / "keep.txt", "not the font's");
+  const auto old = dir / "old";
+  write_text(old / "metainfo.plist", "m");
+  write_text(old / "glyphs" / "a.glif", "a");
+  write_text(old / "data" / "com.example" / "deep" / "state.json", "{}");
+  fs::create_directories(old / "empty");
+  fs::create_directory_symlink(dir / "outside", old / "linked-folder");
+  fs::create_symlink(dir / "outside" / "keep.txt", old / "linked-file");
+  fs::create_directory_symlink(dir / "outside", dir / "link-to-outside");
+
+  EXPECT_TRUE(detail::remove_tree(old));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(old)));
+  EXPECT_TRUE(detail::remove_tree(old)) << "nothing there is already removed";
+  EXPECT_TRUE(detail::remove_tree(dir / "link-to-outside")) << "a link itself goes";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link-to-outside")));
+  EXPECT_EQ(read_text(dir / "outside" / "keep.txt"), "not the font's");
 }
 
 }  // namespace
