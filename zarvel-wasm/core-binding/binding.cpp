@@ -14,7 +14,7 @@ using emscripten::val;
 val texts_of_blocks(const auto& blocks, auto field) {
   val out = val::array();
   unsigned i = 0;
-  for (const auto& block : blocks) out.set(i++, val(block.*field));
+  for (const auto& block : blocks) out.set(i++, val(std::string(block.*field)));
   return out;
 }
 
@@ -32,8 +32,8 @@ val parse_fea_for_page(const std::string& text) {
   unsigned i = 0;
   for (const auto& system : file.language_systems) {
     val entry = val::object();
-    entry.set("script", val(system.script));
-    entry.set("language", val(system.language));
+    entry.set("script", val(std::string(system.script)));
+    entry.set("language", val(std::string(system.language)));
     systems.set(i++, entry);
   }
   out.set("language_systems", systems);

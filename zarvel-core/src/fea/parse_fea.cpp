@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,8 +18,8 @@ namespace {
 Err<CoreError> fail(std::string text) { return Err(CoreError::parse(std::move(text))); }
 
 // The statements of a lookup or feature block, after its opening name or tag.
-Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& block, TraceSink& trace) {
-  std::vector<Statement> statements;
+Result<List<Statement>, CoreError> block_statements(const RuleMatch& block, TraceSink& trace) {
+  List<Statement> statements;
   std::size_t count = 0;
   for (RuleMatch child : block.children()) if (child.rule() == Rule::inner_statement) ++count;
   statements.reserve(count);
@@ -36,10 +37,10 @@ Result<std::vector<Statement>, CoreError> block_statements(const RuleMatch& bloc
   return statements;
 }
 
-std::optional<std::string> child_text(const RuleMatch& match, std::size_t index) {
+std::optional<Text> child_text(const RuleMatch& match, std::size_t index) {
   std::size_t i = 0;
   for (RuleMatch child : match.children()) {
-    if (i++ == index) return std::string(child.text());
+    if (i++ == index) return Text(child.text());
   }
   return std::nullopt;
 }
@@ -62,7 +63,7 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
       bool first = true;
       for (RuleMatch child : proper.children()) {
         if (first) {
-          def.name = std::string(child.text());
+          def.name = Text(child.text());
           first = false;
         } else if (child.rule() == Rule::glyph_name) {
           def.glyphs.emplace_back(child.text());
@@ -133,9 +134,21 @@ class DocumentBuilder final : public TopLevelSink {
 Result<FeaFile, CoreError> parse_fea(std::string_view text, const TraceWriter& trace) {
   // Match offsets are 32-bit.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
-  DocumentBuilder builder(text, trace);
-  if (stream_file(text, builder)) return builder.finish();
-  builder.abandon();
+  {
+    // The model takes about four times the text; more only means another block. A short text's
+    // model fits in the heap's warm pages.
+    constexpr std::size_t kOwnMemoryFrom = std::size_t{64} << 10U;
+    auto memory = text.size() >= kOwnMemoryFrom ? std::make_unique<ModelMemory>(text.size() * 4) : nullptr;
+    std::optional<ModelMemory::Use> use;
+    if (memory) use.emplace(*memory);
+    DocumentBuilder builder(text, trace);
+    if (stream_file(text, builder)) {
+      auto fea = builder.finish();
+      if (fea) fea->language_systems.hold(std::move(memory));
+      return fea;
+    }
+    builder.abandon();
+  }
   auto error = check_file(text);
   return fail(error ? std::move(error->text) : SyntaxError::make(text, 0, {}, {}).text);
 }

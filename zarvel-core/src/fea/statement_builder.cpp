@@ -36,18 +36,20 @@ std::size_t count_children(const RuleMatch& match, Rule rule) {
   return count;
 }
 
+Result<Text, CoreError> glyph_text(const RuleMatch& match);
+
 // The glyph of an item whose first child is a glyph reference (glyph_unmarked, glyph_marked, ...).
-Result<std::string, CoreError> item_glyph(const RuleMatch& item) {
+Result<Text, CoreError> item_glyph(const RuleMatch& item) {
   const auto glyph = first_child(item);
   if (!glyph) return fail("Empty glyph ref");
-  return parse_glyph_ref(*glyph);
+  return glyph_text(*glyph);
 }
 
 // Backtrack, marked input and lookahead of a context form. `on_marked` handles a marked item
 // and answers false when the child is not one (it is then skipped); errors stop the walk.
 struct ContextParts {
-  std::vector<GlyphList> backtrack;
-  std::vector<GlyphList> lookahead;
+  List<GlyphList> backtrack;
+  List<GlyphList> lookahead;
 };
 
 template <class OnMarked>
@@ -69,10 +71,10 @@ Result<ContextParts, CoreError> place_context(const RuleMatch& form, OnMarked&& 
 }
 
 // The first identifier after the glyph of a marked_lookup_ref.
-std::optional<std::string> marked_lookup_name(const RuleMatch& item) {
+std::optional<Text> marked_lookup_name(const RuleMatch& item) {
   bool first = true;
   for (RuleMatch child : item.children()) {
-    if (!first && child.rule() == Rule::identifier) return std::string(child.text());
+    if (!first && child.rule() == Rule::identifier) return Text(child.text());
     first = false;
   }
   return std::nullopt;
@@ -114,7 +116,7 @@ Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& 
         if (child.rule() == Rule::by_kw) {
           after_by = true;
         } else if (child.rule() == Rule::glyph_unmarked || (after_by && child.rule() == Rule::glyph_ref)) {
-          auto glyph = parse_glyph_ref(child);
+          auto glyph = glyph_text(child);
           if (!glyph) return Err(std::move(glyph).error());
           (child.rule() == Rule::glyph_unmarked ? sub.input : sub.replacement).push_back(std::move(glyph).value());
         }
@@ -147,7 +149,7 @@ Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& 
       ByGlyphs replacement;
       auto parts = place_context(*form, [&](const RuleMatch& child) -> Result<bool, CoreError> {
         if (child.rule() == Rule::glyph_ref) {
-          auto glyph = parse_glyph_ref(child);
+          auto glyph = glyph_text(child);
           if (!glyph) return Err(std::move(glyph).error());
           replacement.glyphs.push_back(std::move(glyph).value());
           return false;
@@ -170,21 +172,21 @@ Result<std::optional<Statement>, CoreError> build_substitution(const RuleMatch& 
 }
 
 // Mark-to-base and mark-to-mark: a base glyph, then pairs of anchor and mark class name.
-Result<std::pair<std::string, std::vector<std::pair<Anchor, std::string>>>, CoreError> build_mark_attachment(
+Result<std::pair<Text, List<std::pair<Anchor, Text>>>, CoreError> build_mark_attachment(
     const RuleMatch& form, const char* missing_base, const char* missing_class) {
   const auto children = form.children();
   if (children.empty()) return fail(missing_base);
   auto it = children.begin();
-  auto base = parse_glyph_ref(*it);
+  auto base = glyph_text(*it);
   if (!base) return Err(std::move(base).error());
-  std::vector<std::pair<Anchor, std::string>> marks;
+  List<std::pair<Anchor, Text>> marks;
   marks.reserve(count_children(form, Rule::anchor));
   for (++it; it != children.end(); ++it) {
     if ((*it).rule() != Rule::anchor) continue;
     auto anchor = parse_anchor(*it);
     if (!anchor) return Err(std::move(anchor).error());
     if (++it == children.end()) return fail(missing_class);
-    marks.emplace_back(anchor.value(), std::string((*it).text()));
+    marks.emplace_back(anchor.value(), Text((*it).text()));
   }
   return std::make_pair(std::move(base).value(), std::move(marks));
 }
@@ -199,7 +201,7 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
       pos.glyphs.reserve(count_children(*form, Rule::glyph_unmarked));
       for (RuleMatch child : form->children()) {
         if (child.rule() == Rule::glyph_unmarked) {
-          auto glyph = parse_glyph_ref(child);
+          auto glyph = glyph_text(child);
           if (!glyph) return Err(std::move(glyph).error());
           pos.glyphs.push_back(std::move(glyph).value());
         } else if (child.rule() == Rule::integer) {
@@ -246,7 +248,7 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
       const auto glyph = nth_child(*form, 0);
       if (!glyph) return fail("Missing glyph in cursive pos");
       CursivePosition pos;
-      pos.glyph = std::string(glyph->text());
+      pos.glyph = Text(glyph->text());
       const auto entry_match = nth_child(*form, 1);
       if (!entry_match) return fail("Missing entry anchor");
       auto entry = parse_anchor(*entry_match);
@@ -274,21 +276,19 @@ Result<std::optional<Statement>, CoreError> build_position(const RuleMatch& matc
   }
 }
 
-}  // namespace
-
-Result<std::string, CoreError> parse_glyph_ref(const RuleMatch& match) {
+Result<Text, CoreError> glyph_text(const RuleMatch& match) {
   switch (match.rule()) {
     case Rule::glyph_name:
     case Rule::class_name:
     case Rule::cid:
-      return std::string(match.text());
+      return Text(match.text());
     case Rule::inline_class: {
-      std::string text;
+      Text text;
       text.reserve(match.text().size());  // the items with single spaces never take more
       text += '[';
       bool first = true;
       for (RuleMatch child : match.children()) {
-        auto item = parse_glyph_ref(child);
+        auto item = glyph_text(child);
         if (!item) return item;
         if (!first) text += ' ';
         text += item.value();
@@ -303,6 +303,14 @@ Result<std::string, CoreError> parse_glyph_ref(const RuleMatch& match) {
     default:
       return fail("Expected glyph_ref or glyph_ref_unmarked, got " + std::string(rule_name(match.rule())));
   }
+}
+
+}  // namespace
+
+Result<std::string, CoreError> parse_glyph_ref(const RuleMatch& match) {
+  auto glyph = glyph_text(match);
+  if (!glyph) return Err(std::move(glyph).error());
+  return std::string(glyph.value());
 }
 
 Result<Anchor, CoreError> parse_anchor(const RuleMatch& match) {
@@ -343,7 +351,7 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
   for (RuleMatch child : match.children()) {
     if (child.rule() == Rule::inline_class) {
       for (RuleMatch item : child.children()) {
-        auto glyph = parse_glyph_ref(item);
+        auto glyph = glyph_text(item);
         if (!glyph) return Err(std::move(glyph).error());
         def.glyphs.push_back(std::move(glyph).value());
       }
@@ -352,7 +360,7 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
       if (!parsed) return Err(std::move(parsed).error());
       anchor = parsed.value();
     } else if (child.rule() == Rule::class_name) {
-      def.class_name = std::string(child.text());
+      def.class_name = Text(child.text());
     }
   }
   if (!anchor) return fail("Missing anchor in mark class");
@@ -370,7 +378,7 @@ Result<std::optional<Statement>, CoreError> build_statement(const RuleMatch& mat
   if (!proper) return fail("Empty statement");
   const auto tag_of = [](const RuleMatch& m) {
     const auto child = first_child(m);
-    return child ? std::string(child->text()) : std::string();
+    return child ? Text(child->text()) : Text();
   };
 
   switch (proper->rule()) {
@@ -386,7 +394,7 @@ Result<std::optional<Statement>, CoreError> build_statement(const RuleMatch& mat
         return statement(LookupFlag{LookupFlagNumber{*number}});
       }
       if (value && value->rule() == Rule::lookup_flag_list) {
-        return statement(LookupFlag{LookupFlagFlags{std::string(value->text())}});
+        return statement(LookupFlag{LookupFlagFlags{Text(value->text())}});
       }
       return std::optional<Statement>();
     }
@@ -398,7 +406,7 @@ Result<std::optional<Statement>, CoreError> build_statement(const RuleMatch& mat
     case Rule::lookup_ref: {
       const auto name = first_child(*proper);
       if (!name) return fail("Missing lookup name");
-      return statement(LookupReference{std::string(name->text())});
+      return statement(LookupReference{Text(name->text())});
     }
     case Rule::substitution:
       return build_substitution(*proper, trace);

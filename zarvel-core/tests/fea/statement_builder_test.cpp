@@ -37,7 +37,7 @@ TEST_P(BuildStatement, GivesTheModelStatement) {
   EXPECT_EQ(built.value()->kind(), c.kind);
 }
 
-using G = std::vector<GlyphList>;
+using G = List<GlyphList>;
 
 INSTANTIATE_TEST_SUITE_P(
     Substitutions, BuildStatement,

@@ -24,8 +24,8 @@ Statement ignore_sub() { return fea::Ignore{{}, {{"a"}}, {}, false}; }
 Statement flag() { return fea::LookupFlag{fea::LookupFlagNumber{8}}; }
 Statement cursive() { return fea::CursivePosition{"a", {0, 0}, {500, 0}}; }
 
-fea::FeatureBlock feature(const std::string& tag, std::vector<Statement> statements) { return {tag, std::move(statements)}; }
-fea::LookupBlock lookup(const std::string& name, std::vector<Statement> statements) { return {name, std::move(statements)}; }
+fea::FeatureBlock feature(const std::string& tag, fea::List<Statement> statements) { return {tag, std::move(statements)}; }
+fea::LookupBlock lookup(const std::string& name, fea::List<Statement> statements) { return {name, std::move(statements)}; }
 fea::LanguageSystem ls(const std::string& script_tag, const std::string& language_tag) { return {script_tag, language_tag}; }
 
 std::string json_of(const std::vector<LanguageSystemInfo>& systems) {

@@ -1,15 +1,16 @@
 #pragma once
-// The document model of a parsed feature file: plain data owning its texts.
+// The document model of a parsed feature file: plain data. A parsed file's texts and lists live
+// in its own memory (model_memory.hpp): copy, rather than move, a part that must outlive the file.
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <variant>
-#include <vector>
+
+#include "zarvel/fea/model_memory.hpp"
 
 namespace zarvel::fea {
 
 // One glyph position of a context: always exactly one glyph reference text.
-using GlyphList = std::vector<std::string>;
+using GlyphList = List<Text>;
 
 struct Anchor {
   std::int16_t x = 0;
@@ -26,27 +27,27 @@ struct ValueRecord {
 };
 
 struct LanguageSystem {
-  std::string script;
-  std::string language;
+  Text script;
+  Text language;
   bool operator==(const LanguageSystem&) const = default;
 };
 
 struct GlyphClassDef {
-  std::string name;
-  std::vector<std::string> glyphs;
+  Text name;
+  List<Text> glyphs;
   bool operator==(const GlyphClassDef&) const = default;
 };
 
 struct MarkClassDef {
-  std::vector<std::string> glyphs;
-  std::string class_name;
+  List<Text> glyphs;
+  Text class_name;
   Anchor anchor;
   bool operator==(const MarkClassDef&) const = default;
 };
 
 // LookupFlagValue: Flags (the list as written) or Value (the numeric form).
 struct LookupFlagFlags {
-  std::string text;
+  Text text;
   bool operator==(const LookupFlagFlags&) const = default;
 };
 struct LookupFlagNumber {
@@ -57,24 +58,24 @@ using LookupFlagValue = std::variant<LookupFlagFlags, LookupFlagNumber>;
 
 // ContextAction: ByGlyphs (replacement) or ByLookups (one lookup name per marked glyph).
 struct ByGlyphs {
-  std::vector<std::string> glyphs;
+  List<Text> glyphs;
   bool operator==(const ByGlyphs&) const = default;
 };
 struct ByLookups {
-  std::vector<std::string> lookups;
+  List<Text> lookups;
   bool operator==(const ByLookups&) const = default;
 };
 using ContextAction = std::variant<ByGlyphs, ByLookups>;
 
 // ContextItemAction: Lookup (a lookup name) or Value (a value record).
 struct ItemLookup {
-  std::string name;
+  Text name;
   bool operator==(const ItemLookup&) const = default;
 };
 using ContextItemAction = std::variant<ItemLookup, ValueRecord>;
 
 struct ContextItem {
-  std::vector<std::string> glyphs;  // always exactly one
+  List<Text> glyphs;  // always exactly one
   ContextItemAction action;
   bool operator==(const ContextItem&) const = default;
 };
@@ -82,36 +83,36 @@ struct ContextItem {
 // Statement alternatives. Kind numbers are part of the interface (3 is never used).
 struct ContextSubstitution {  // kind 0 (ByGlyphs) or 1 (ByLookups)
   ContextAction action;
-  std::vector<GlyphList> backtrack;
-  std::vector<GlyphList> input;
-  std::vector<GlyphList> lookahead;
+  List<GlyphList> backtrack;
+  List<GlyphList> input;
+  List<GlyphList> lookahead;
   bool operator==(const ContextSubstitution&) const = default;
 };
 struct SimpleSubstitution {  // kind 2
-  std::vector<std::string> input;
-  std::vector<std::string> replacement;
+  List<Text> input;
+  List<Text> replacement;
   bool operator==(const SimpleSubstitution&) const = default;
 };
 struct ContextPosition {  // kind 4
-  std::vector<GlyphList> backtrack;
-  std::vector<ContextItem> input;
-  std::vector<GlyphList> lookahead;
+  List<GlyphList> backtrack;
+  List<ContextItem> input;
+  List<GlyphList> lookahead;
   bool operator==(const ContextPosition&) const = default;
 };
 struct Ignore {  // kind 5
-  std::vector<GlyphList> backtrack;
-  std::vector<GlyphList> input;
-  std::vector<GlyphList> lookahead;
+  List<GlyphList> backtrack;
+  List<GlyphList> input;
+  List<GlyphList> lookahead;
   bool is_position = false;
   bool operator==(const Ignore&) const = default;
 };
 struct SimplePosition {  // kind 6
-  std::vector<std::string> glyphs;
-  std::vector<ValueRecord> values;
+  List<Text> glyphs;
+  List<ValueRecord> values;
   bool operator==(const SimplePosition&) const = default;
 };
 struct LookupReference {  // kind 7
-  std::string name;
+  Text name;
   bool operator==(const LookupReference&) const = default;
 };
 struct MarkClass {  // kind 8
@@ -119,19 +120,19 @@ struct MarkClass {  // kind 8
   bool operator==(const MarkClass&) const = default;
 };
 struct CursivePosition {  // kind 9
-  std::string glyph;  // the glyph reference exactly as written
+  Text glyph;  // the glyph reference exactly as written
   Anchor entry;
   Anchor exit;
   bool operator==(const CursivePosition&) const = default;
 };
 struct MarkToBase {  // kind 10
-  std::string base;
-  std::vector<std::pair<Anchor, std::string>> marks;
+  Text base;
+  List<std::pair<Anchor, Text>> marks;
   bool operator==(const MarkToBase&) const = default;
 };
 struct MarkToMark {  // kind 11
-  std::string base_mark;
-  std::vector<std::pair<Anchor, std::string>> marks;
+  Text base_mark;
+  List<std::pair<Anchor, Text>> marks;
   bool operator==(const MarkToMark&) const = default;
 };
 struct LookupFlag {  // kind 12
@@ -139,11 +140,11 @@ struct LookupFlag {  // kind 12
   bool operator==(const LookupFlag&) const = default;
 };
 struct Script {  // kind 13
-  std::string tag;
+  Text tag;
   bool operator==(const Script&) const = default;
 };
 struct Language {  // kind 14
-  std::string tag;
+  Text tag;
   bool operator==(const Language&) const = default;
 };
 
@@ -188,23 +189,23 @@ class Statement {
 };
 
 struct LookupBlock {
-  std::string name;
-  std::vector<Statement> statements;
+  Text name;
+  List<Statement> statements;
   bool operator==(const LookupBlock&) const = default;
 };
 
 struct FeatureBlock {
-  std::string tag;
-  std::vector<Statement> statements;
+  Text tag;
+  List<Statement> statements;
   bool operator==(const FeatureBlock&) const = default;
 };
 
 struct FeaFile {
-  std::vector<LanguageSystem> language_systems;
-  std::vector<GlyphClassDef> glyph_classes;
-  std::vector<MarkClassDef> mark_classes;
-  std::vector<LookupBlock> lookups;
-  std::vector<FeatureBlock> features;
+  HoldingList<LanguageSystem> language_systems;  // also holds the memory of all five lists
+  List<GlyphClassDef> glyph_classes;
+  List<MarkClassDef> mark_classes;
+  List<LookupBlock> lookups;
+  List<FeatureBlock> features;
   bool operator==(const FeaFile&) const = default;
 };
 

@@ -1,0 +1,177 @@
+#include "zarvel/fea/model_memory.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <new>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#define ZARVEL_MODEL_BLOCKS 1
+#endif
+
+namespace zarvel::fea {
+
+namespace {
+
+constexpr std::size_t kSmallestBlock = std::size_t{64} << 10U;
+
+thread_local ModelMemory* current = nullptr;
+
+#ifdef ZARVEL_MODEL_BLOCKS
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20U;
+// From this size on a block is laid on huge pages (one fault per 2 MB instead of 512); below it
+// most of a huge page would hold nothing.
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20U;
+
+std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// Every block comes from one address range reserved once, so that telling block memory from heap
+// memory on release is a comparison. Returned blocks are kept for the next parse (their pages are
+// already there) up to a limit; beyond it their pages go back to the system.
+class Reservation {
+ public:
+  static Reservation& get() {
+    static Reservation reservation;
+    return reservation;
+  }
+
+  bool contains(const void* data) const noexcept {
+    const auto* p = static_cast<const char*>(data);
+    return p >= base_ && p < base_ + size_;
+  }
+
+  // A block of at least `bytes`, or nullptr; `bytes` becomes its real size.
+  char* take(std::size_t& bytes) noexcept {
+    const std::size_t unit = bytes >= kLargeBlock ? kHugePage : kSmallestBlock;
+    bytes = round_up(bytes, unit);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (auto kept = kept_.lower_bound(bytes); kept != kept_.end()) {
+      bytes = kept->first;
+      const Kept block = kept->second;
+      kept_.erase(kept);
+      if (block.resident) resident_bytes_ -= bytes;
+      return block.data;
+    }
+    const std::size_t start = round_up(used_, unit);
+    if (base_ == nullptr || start > size_ || size_ - start < bytes) return nullptr;
+    char* block = base_ + start;
+    if (mprotect(block, bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    if (unit == kHugePage) (void)madvise(block, bytes, MADV_HUGEPAGE);
+    used_ = start + bytes;
+    return block;
+  }
+
+  void give_back(char* block, std::size_t bytes) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const bool resident = resident_bytes_ + bytes <= kKeepResident;
+    if (resident) {
+      resident_bytes_ += bytes;
+    } else {
+      (void)madvise(block, bytes, MADV_DONTNEED);
+    }
+    kept_.emplace(bytes, Kept{block, resident});
+  }
+
+ private:
+  static constexpr std::size_t kKeepResident = std::size_t{64} << 20U;
+  struct Kept {
+    char* data;
+    bool resident;
+  };
+
+  Reservation() {
+    // Address space only: nothing is committed until a block is taken.
+    for (std::size_t size = std::size_t{64} << 30U; size >= (std::size_t{1} << 30U); size /= 4) {
+      void* range = mmap(nullptr, size + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (range == MAP_FAILED) continue;
+      const auto start = reinterpret_cast<std::uintptr_t>(range);
+      base_ = reinterpret_cast<char*>(round_up(start, kHugePage));
+      size_ = size;
+      return;
+    }
+  }
+
+  char* base_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+  std::size_t resident_bytes_ = 0;
+  std::multimap<std::size_t, Kept> kept_;
+  std::mutex mutex_;
+};
+
+#endif
+
+void* heap_allocate(std::size_t bytes, std::size_t align) {
+  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(bytes, std::align_val_t(align));
+  return ::operator new(bytes);
+}
+
+}  // namespace
+
+// Blocks double in size, so a few dozen places cover any address space.
+ModelMemory::ModelMemory(std::size_t expected) : next_size_(std::max(expected, kSmallestBlock)) { blocks_.reserve(40); }
+
+ModelMemory::~ModelMemory() {
+#ifdef ZARVEL_MODEL_BLOCKS
+  for (const Block& block : blocks_) Reservation::get().give_back(block.data, block.size);
+#endif
+}
+
+bool ModelMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
+#ifdef ZARVEL_MODEL_BLOCKS
+  std::size_t size = std::max(next_size_, at_least);
+  char* block = Reservation::get().take(size);
+  if (block == nullptr) return false;
+  blocks_.push_back({block, size});  // within the capacity reserved at construction
+  next_ = block;
+  end_ = block + size;
+  next_size_ = size * 2;
+  return true;
+#else
+  return false;
+#endif
+}
+
+void* ModelMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
+  auto at = reinterpret_cast<std::uintptr_t>(next_);
+  at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
+  if (next_ == nullptr || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
+    if (blocks_.size() == blocks_.capacity()) return nullptr;
+    if (!add_block(bytes + align)) return nullptr;
+    at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(std::uintptr_t{align} - 1);
+  }
+  next_ = reinterpret_cast<char*>(at + bytes);
+  return reinterpret_cast<void*>(at);
+}
+
+ModelMemory::Use::Use(ModelMemory& memory) : previous_(current) { current = &memory; }
+
+ModelMemory::Use::~Use() { current = previous_; }
+
+namespace model_memory {
+
+void* allocate(std::size_t bytes, std::size_t align) {
+  if (current != nullptr) {
+    if (void* data = current->allocate(bytes, align)) return data;
+  }
+  return heap_allocate(bytes, align);
+}
+
+void deallocate(void* data, [[maybe_unused]] std::size_t bytes, std::size_t align) noexcept {
+#ifdef ZARVEL_MODEL_BLOCKS
+  if (Reservation::get().contains(data)) return;
+#endif
+  if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    ::operator delete(data, std::align_val_t(align));
+  } else {
+    ::operator delete(data);
+  }
+}
+
+}  // namespace model_memory
+
+}  // namespace zarvel::fea

@@ -1,0 +1,100 @@
+// A parsed file's values live in memory the file holds; they must stay intact however the file or
+// its parts are moved, copied and assigned, while later parses reuse the memory that was given back.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "zarvel/fea/parse_fea.hpp"
+
+namespace zarvel::fea {
+namespace {
+
+// A file with long texts (past the small-string buffer) so that stale memory shows as wrong text.
+std::string feature_text(const std::string& glyph, int statements) {
+  std::string text = "languagesystem DFLT dflt;\nfeature liga {\n";
+  for (int i = 0; i < statements; ++i) {
+    text += "  sub " + glyph + std::to_string(i) + " by [" + glyph + "_alternate_a " + glyph + "_alternate_b];\n";
+  }
+  return text + "} liga;\n";
+}
+
+FeaFile parse(const std::string& text) {
+  auto parsed = parse_fea(text);
+  EXPECT_TRUE(parsed.ok()) << parsed.error().display();
+  return parsed.ok() ? std::move(parsed).value() : FeaFile{};
+}
+
+// Parses smaller files and keeps them while parsing more, so that every piece of memory given back
+// is taken again and written over.
+void churn() {
+  std::vector<FeaFile> kept;
+  for (int i = 0; i < 24; ++i) kept.push_back(parse(feature_text("x", 2000)));
+}
+
+void expect_first_statement(const FeaFile& file, const std::string& glyph) {
+  ASSERT_EQ(file.features.size(), 1u);
+  ASSERT_FALSE(file.features[0].statements.empty());
+  const auto* sub = file.features[0].statements[0].get_if<SimpleSubstitution>();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->input, (List<Text>{glyph + "0"}));
+  EXPECT_EQ(sub->replacement, (List<Text>{"[" + glyph + "_alternate_a " + glyph + "_alternate_b]"}));
+}
+
+TEST(ModelMemory, ValuesOutliveTheirFileWhereverTheyWent) {
+  const FeaFile reference = parse(feature_text("glyph", 3000));
+
+  // A statement copied out of a file that is then dropped.
+  std::optional<Statement> copied;
+  {
+    const FeaFile file = parse(feature_text("glyph", 3000));
+    copied = file.features[0].statements[0];
+  }
+  // A file moved into a new one, and one moved and one copied over existing parsed files.
+  FeaFile moved_into = parse(feature_text("glyph", 3000));
+  FeaFile move_assigned = parse(feature_text("before", 3000));
+  FeaFile copy_assigned = parse(feature_text("before", 3000));
+  {
+    FeaFile source = parse(feature_text("glyph", 3000));
+    const FeaFile moved = std::move(moved_into);
+    moved_into = FeaFile{};
+    moved_into = moved;
+    move_assigned = std::move(source);
+  }
+  {
+    const FeaFile source = parse(feature_text("glyph", 3000));
+    copy_assigned = source;
+  }
+  churn();
+
+  EXPECT_EQ(*copied, reference.features[0].statements[0]);
+  for (const FeaFile* file : {&moved_into, &move_assigned, &copy_assigned}) {
+    expect_first_statement(*file, "glyph");
+    EXPECT_EQ(*file, reference);
+  }
+}
+
+TEST(ModelMemory, ParsesOnManyThreadsAtOnceEachGetTheirOwn) {
+  constexpr int kThreads = 6;
+  std::vector<std::string> glyphs;
+  for (int i = 0; i < kThreads; ++i) glyphs.push_back("thread" + std::to_string(i));
+  std::vector<FeaFile> files(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 4; ++round) files[static_cast<std::size_t>(i)] = parse(feature_text(glyphs[static_cast<std::size_t>(i)], 2000));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  churn();
+  for (int i = 0; i < kThreads; ++i) {
+    expect_first_statement(files[static_cast<std::size_t>(i)], glyphs[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(files[static_cast<std::size_t>(i)], parse(feature_text(glyphs[static_cast<std::size_t>(i)], 2000)));
+  }
+}
+
+}  // namespace
+}  // namespace zarvel::fea
