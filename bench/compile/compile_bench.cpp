@@ -190,7 +190,7 @@ void BM_PreviewJson(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   auto font = compiled(which);
   auto features = zarvel::compile::collect_feature_entries(font);
-  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::preview_result_json(font, features));
+  for (auto _ : state) benchmark::DoNotOptimize(zarvel::compile::preview_result_json(features));
   state.SetLabel(name_for(which));
 }
 BENCHMARK(BM_PreviewJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,9 @@ class BenchApp : public AppHandle {
     event_bytes = payload.size();
     return true;
   }
+  bool emit_to_main_with_bytes(std::string_view event, std::string_view payload, ByteAttachments) override {
+    return emit_to_main(event, payload);
+  }
   std::optional<std::filesystem::path> pick_folder() override { return ufo_; }
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override { return std::nullopt; }
   Choice ask_yes_no(MessageKind, const std::string&, const std::string&) override { return Choice::Dismissed; }

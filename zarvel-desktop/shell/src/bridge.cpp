@@ -33,6 +33,12 @@ std::string envelope(bool ok, const std::string& json) {
 
 std::string json_text(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
+void return_reply(const PendingReply& pending, const std::string& text) {
+  JSCValue* answer = jsc_value_new_string(pending.context, text.c_str());
+  webkit_script_message_reply_return_value(pending.reply, answer);
+  g_object_unref(answer);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
@@ -45,9 +51,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (big) text = gzip_fast(text);
     post_to_main([pending, impl, big, text = std::move(text)]() mutable {
       if (big) text = "{\"parked\":\"" + impl->park(std::move(text)) + "\"}";
-      JSCValue* answer = jsc_value_new_string(pending->context, text.c_str());
-      webkit_script_message_reply_return_value(pending->reply, answer);
-      g_object_unref(answer);
+      return_reply(*pending, text);
+    });
+  };
+  // Attachments are parked as they are, each under its own key, which the answer lists.
+  BytesResponder respond_with_bytes = [pending, impl](std::string json, Attachments bytes) {
+    post_to_main([pending, impl, json = std::move(json), bytes = std::move(bytes)]() mutable {
+      const nlohmann::json keys = impl->park_attachments(std::move(bytes));
+      std::string text = R"({"ok":true,"value":)" + json + R"(,"bytes":)" + keys.dump() + "}";
+      if (text.size() > kParkAbove) text = "{\"parked\":\"" + impl->park(gzip_fast(text)) + "\"}";
+      return_reply(*pending, text);
     });
   };
   if (!jsc_value_is_string(value)) {
@@ -55,7 +68,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);
-  impl->handle_message(text, std::move(respond));
+  impl->handle_message(text, std::move(respond), std::move(respond_with_bytes));
   g_free(text);
   return TRUE;
 }
@@ -129,7 +142,7 @@ std::optional<std::string> Shell::Impl::shown_origin() const {
 
 bool Shell::Impl::page_is_local() const { return shown_origin().has_value(); }
 
-void Shell::Impl::handle_message(const std::string& text, Responder respond) {
+void Shell::Impl::handle_message(const std::string& text, Responder respond, BytesResponder respond_with_bytes) {
   nlohmann::json request = nlohmann::json::parse(text, nullptr, false);
   if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     respond(false, json_text("malformed request"));
@@ -168,7 +181,7 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond) {
     }
     return;
   }
-  if (!command_handler || !command_handler(Invocation{command, std::move(payload), respond})) {
+  if (!command_handler || !command_handler(Invocation{command, std::move(payload), respond, std::move(respond_with_bytes)})) {
     respond(false, json_text("Command " + command + " not found"));
   }
 }
@@ -247,19 +260,20 @@ namespace {
 // script parser reads a literal of numbers (a compiled font) faster than JSON.parse reads the
 // same text handed over as a string. A "__proto__" key means something else in a literal, so
 // such a payload goes as a string; a big payload that gzip shrinks well is parked instead.
+// `byte_keys` name the parked attachments, in the order of their markers' indexes.
 std::string deliver_script(const std::string& origin, const std::string& event, const std::string& parked_key,
-                           const std::string& payload) {
+                           const std::string& payload, const std::vector<std::string>& byte_keys) {
   const bool literal = payload.find("__proto__") == std::string::npos;
   std::string script = "(() => {if (location.protocol + '//' + location.host !== " + json_text(origin) +
                        ") return false;const bridge = window.__ZARVEL__;if (!bridge) return false;";
   if (!parked_key.empty()) {
-    script += "bridge.__deliverParked(" + json_text(event) + "," + json_text(parked_key) + ");";
+    script += "bridge.__deliverParked(" + json_text(event) + "," + json_text(parked_key);
   } else {
     script += "bridge.__deliver(" + json_text(event) + ",";
     script += literal ? payload : "JSON.parse(" + json_text(payload) + ")";
-    script += ");";
   }
-  return script + "return true;})()";
+  if (!byte_keys.empty()) script += "," + nlohmann::json(byte_keys).dump();
+  return script + ");return true;})()";
 }
 
 void on_delivered(GObject* view, GAsyncResult* result, gpointer) {
@@ -289,12 +303,13 @@ void Shell::Impl::deliver_event(const std::string& event, const std::string& jso
   }
 }
 
-void Shell::Impl::deliver_gzipped_event(const std::string& event, std::string gzipped_payload) {
+void Shell::Impl::deliver_gzipped_event(const std::string& event, std::string gzipped_payload, Attachments bytes) {
   if (!shown_origin()) return;
-  send_event(event, "null", park(std::move(gzipped_payload)));
+  send_event(event, "null", park(std::move(gzipped_payload)), std::move(bytes));
 }
 
-void Shell::Impl::send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key) {
+void Shell::Impl::send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key,
+                             Attachments bytes) {
   if (web_view == nullptr) return;
   // Events carry the project's text and paths: only the program's own page gets them.
   const auto origin = shown_origin();
@@ -304,7 +319,8 @@ void Shell::Impl::send_event(const std::string& event, const std::string& json_p
     std::fprintf(stderr, "❌ The event %s was not sent: it is not valid UTF-8\n", json_text(event).c_str());
     return;
   }
-  const std::string script = deliver_script(*origin, event, parked_key, json_payload);
+  const std::string script = deliver_script(*origin, event, parked_key, json_payload,
+                                            park_attachments(std::move(bytes)));
   webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, on_delivered, nullptr);
 }

@@ -4,7 +4,8 @@ namespace zarvel::shell {
 
 // Requests travel as JSON text through the "zarvel" message handler, whose reply settles the
 // promise; events arrive through __deliver (or __deliverParked for a big payload), called by the
-// shell. The shell replaces __ZARVEL_CHANNEL_TOKEN__ with a secret of the run: frames of other
+// shell. Raw bytes travel apart from the JSON (byte_attachments.hpp): the answer or the delivery
+// lists their keys, and each marker in the value becomes a Uint8Array before anyone sees it. The shell replaces __ZARVEL_CHANNEL_TOKEN__ with a secret of the run: frames of other
 // origins can post to the handler too, but cannot read the token out of this closure.
 const std::string& default_bridge_script() {
   static const std::string script = R"JS((() => {
@@ -21,11 +22,38 @@ const std::string& default_bridge_script() {
     return btoa(text);
   };
 
-  // Big answers and payloads are parked by the shell, gzipped, under a one-time key.
-  const fetchParked = (key) => fetch('app://localhost/__zarvel_bridge/' + key).then((response) => {
+  // Big answers and payloads are parked by the shell, gzipped, under a one-time key; attachments
+  // as they are.
+  const fetchKey = (key) => fetch('app://localhost/__zarvel_bridge/' + key).then((response) => {
     if (!response.ok) throw new Error(`status ${response.status}`);
-    return new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).json();
+    return response;
   });
+  const fetchParked = (key) => fetchKey(key).then((response) =>
+    new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).json());
+  const fetchBytes = (keys) => Promise.all((keys || []).map((key) =>
+    fetchKey(key).then((response) => response.arrayBuffer()).then((buffer) => new Uint8Array(buffer))));
+
+  // Puts attachment i where the value holds { __zarvel_bytes__: i }. Only values sent with
+  // attachments are searched.
+  const BYTES = '__zarvel_bytes__';
+  const attach = (value, list, marker = BYTES) => {
+    if (list.length === 0) return value;
+    const visit = (v) => {
+      if (v === null || typeof v !== 'object') return v;
+      const keys = Object.keys(v);
+      if (!Array.isArray(v) && keys.length === 1 && keys[0] === marker) {
+        const at = v[marker];
+        if (Number.isInteger(at) && at >= 0 && at < list.length) return list[at];
+      }
+      for (const key of keys) {
+        const next = visit(v[key]);
+        // defineProperty: a "__proto__" member that JSON made must not become the prototype
+        if (next !== v[key]) Object.defineProperty(v, key, { value: next, writable: true, enumerable: true, configurable: true });
+      }
+      return v;
+    };
+    return visit(value);
+  };
 
   const post = (cmd, write) => new Promise((resolve, reject) => {
     if (!channel) { reject('the native side is not reachable'); return; }
@@ -36,14 +64,16 @@ const std::string& default_bridge_script() {
       reject(`cannot send the arguments of ${cmd}: ${e}`);
       return;
     }
-    const settle = (answer) => { if (answer.ok) resolve(answer.value); else reject(answer.error); };
+    const settle = (answer) => {
+      if (!answer.ok) return reject(answer.error);
+      if (!Array.isArray(answer.bytes)) return resolve(answer.value);
+      return fetchBytes(answer.bytes).then((list) => resolve(attach(answer.value, list)));
+    };
+    const lost = (e) => reject(`the answer of ${cmd} was lost: ${e}`);
     channel.postMessage(message).then((reply) => {
       const answer = JSON.parse(reply);
-      if (typeof answer.parked === 'string') {
-        fetchParked(answer.parked).then(settle, (e) => reject(`the answer of ${cmd} was lost: ${e}`));
-      } else {
-        settle(answer);
-      }
+      (typeof answer.parked === 'string' ? fetchParked(answer.parked) : Promise.resolve(answer))
+        .then(settle).catch(lost);
     }, (e) => reject(String(e)));
   });
 
@@ -82,25 +112,45 @@ const std::string& default_bridge_script() {
     queue = queue.then(load).then((payload) => dispatch(event, payload),
                                   (e) => console.error(`the event ${event} was lost: ${e}`));
   };
-  const deliver = (event, payload) => enqueue(event, () => payload);
-  const deliverParked = (event, key) => {
-    const loading = fetchParked(key);
-    enqueue(event, () => loading);
+  // Fetches start at once; the listeners still get events in order.
+  const deliver = (event, payload, keys) => {
+    if (!keys) return enqueue(event, () => payload);
+    const loading = fetchBytes(keys);
+    return enqueue(event, () => loading.then((list) => attach(payload, list)));
+  };
+  const deliverParked = (event, key, keys) => {
+    const loading = Promise.all([fetchParked(key), fetchBytes(keys)]);
+    enqueue(event, () => loading.then(([payload, list]) => attach(payload, list)));
+  };
+
+  // JSON text of a page value whose byte arrays (ArrayBuffer and its views) are taken out as
+  // copies, as the native side would send them. Their markers carry the secret, so no object of
+  // the page's own data is taken for one.
+  const PAGE_BYTES = BYTES + token;
+  const withoutBytes = (payload) => {
+    const list = [];
+    const text = JSON.stringify(payload, (key, value) => {
+      if (value instanceof ArrayBuffer) value = new Uint8Array(value);
+      if (!ArrayBuffer.isView(value)) return value;
+      list.push(new Uint8Array(value.buffer.slice(value.byteOffset, value.byteOffset + value.byteLength)));
+      return { [PAGE_BYTES]: list.length - 1 };
+    });
+    return { text, list };
   };
 
   // Once the shell admits the event, the page hands it to its own listeners: a copy made the
   // way the native side would make it, without sending the payload there and back.
   const emit = (event, payload) => {
-    let text;
+    let copy;
     try {
-      text = payload === undefined ? 'null' : JSON.stringify(payload);
+      copy = payload === undefined ? { text: 'null', list: [] } : withoutBytes(payload);
     } catch (e) {
       return Promise.reject(`cannot send the arguments of plugin:event|emit: ${e}`);
     }
     return post('plugin:event|emit', () => JSON.stringify({ token, cmd: 'plugin:event|emit', args: { event },
                                                             delivered_by_page: true }))
       .then(() => {
-        deliver(String(event), JSON.parse(text === undefined ? 'null' : text));
+        deliver(String(event), attach(JSON.parse(copy.text === undefined ? 'null' : copy.text), copy.list, PAGE_BYTES));
         return null;
       });
   };

@@ -1,4 +1,4 @@
-// Serves app://localhost/<path> from the asset table, and the bridge's parked payloads.
+// Serves app://localhost/<path> from the asset table, and the bridge's parked payloads and bytes.
 #include <libsoup/soup.h>
 
 #include <cstdio>
@@ -56,8 +56,19 @@ void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
 
 std::string Shell::Impl::park(std::string text) {
   std::string key = random_key();
-  parked.emplace(key, std::move(text));
+  parked.emplace(key, Parked{std::move(text), "application/gzip"});
   return key;
+}
+
+std::vector<std::string> Shell::Impl::park_attachments(Attachments bytes) {
+  std::vector<std::string> keys;
+  for (auto& b : bytes) {
+    std::string key = random_key();
+    parked.emplace(key, Parked{std::string(b.begin(), b.end()), "application/octet-stream"});
+    std::vector<std::uint8_t>().swap(b);
+    keys.push_back(std::move(key));
+  }
+  return keys;
 }
 
 // Each payload is handed out once, and only to the program's own page; the development page is
@@ -70,9 +81,9 @@ void Shell::Impl::serve_parked(WebKitURISchemeRequest* request, const std::strin
     respond(request, 404, "Not Found", "not found", "text/plain");
     return;
   }
-  std::string body = std::move(found->second);
+  Parked body = std::move(found->second);
   parked.erase(found);
-  respond(request, 200, "OK", std::move(body), "application/gzip", *origin);
+  respond(request, 200, "OK", std::move(body.body), body.content_type, *origin);
 }
 
 }  // namespace zarvel::shell

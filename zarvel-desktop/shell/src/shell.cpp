@@ -246,19 +246,21 @@ bool Shell::has_window() const { return impl_->window_alive; }
 
 const std::string& Shell::window_label() const { return impl_->settings.window.label; }
 
-bool Shell::emit(std::string_view event, std::string_view json_payload) {
+bool Shell::emit(std::string_view event, std::string_view json_payload) { return emit(event, json_payload, {}); }
+
+bool Shell::emit(std::string_view event, std::string_view json_payload, Attachments bytes) {
   if (!impl_->window_alive) return false;
   if (!nlohmann::json::accept(json_payload)) return false;
   // Compressed on the caller's thread, so the main loop only hands it over.
   if (auto gzipped = gzip_if_worth_parking(json_payload)) {
-    post_to_main([impl = impl_.get(), event = std::string(event), gzipped = std::move(*gzipped)]() mutable {
-      impl->deliver_gzipped_event(event, std::move(gzipped));
+    post_to_main([impl = impl_.get(), event = std::string(event), gzipped = std::move(*gzipped),
+                  bytes = std::move(bytes)]() mutable {
+      impl->deliver_gzipped_event(event, std::move(gzipped), std::move(bytes));
     });
     return true;
   }
-  post_to_main([impl = impl_.get(), event = std::string(event), payload = std::string(json_payload)] {
-    impl->send_event(event, payload, {});
-  });
+  post_to_main([impl = impl_.get(), event = std::string(event), payload = std::string(json_payload),
+                bytes = std::move(bytes)]() mutable { impl->send_event(event, payload, {}, std::move(bytes)); });
   return true;
 }
 

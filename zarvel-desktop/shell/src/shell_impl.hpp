@@ -29,10 +29,16 @@ struct Shell::Impl {
 
   ShellSettings settings;
   std::string channel_token;  // secret shared with the injected bridge script
-  // Big answers and event payloads wait here gzipped, by a one-time random key, until the page
-  // fetches them from the bridge's own path; a new document drops what its predecessor left.
-  std::map<std::string, std::string> parked;
+  // Big answers and event payloads wait here gzipped, and attachments as they are, by a one-time
+  // random key, until the page fetches them from the bridge's own path; a new document drops what
+  // its predecessor left.
+  struct Parked {
+    std::string body;
+    const char* content_type;
+  };
+  std::map<std::string, Parked> parked;
   std::string park(std::string gzipped);
+  std::vector<std::string> park_attachments(Attachments bytes);
   std::vector<std::string> plugins;  // in registration order
   bool has_plugin(std::string_view name) const;
   CommandHandler command_handler;
@@ -63,12 +69,13 @@ struct Shell::Impl {
   void install_bridge(WebKitUserContentManager* manager);
   std::optional<std::string> shown_origin() const;  // the shown page's origin when it is one of ours
   bool page_is_local() const;
-  void handle_message(const std::string& text, Responder respond);
+  void handle_message(const std::string& text, Responder respond, BytesResponder respond_with_bytes);
   bool handle_shell_command(const std::string& command, const nlohmann::json& args,
                             bool page_delivers, const Responder& respond);
   void deliver_event(const std::string& event, const std::string& json_payload);
-  void deliver_gzipped_event(const std::string& event, std::string gzipped_payload);
-  void send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key);
+  void deliver_gzipped_event(const std::string& event, std::string gzipped_payload, Attachments bytes = {});
+  void send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key,
+                  Attachments bytes = {});
 
   // scheme.cpp
   void serve_asset(WebKitURISchemeRequest* request);

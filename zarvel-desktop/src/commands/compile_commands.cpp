@@ -37,10 +37,11 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
   // The page shows a failed compile in its preview's status line; no dialog on top of it.
   if (!font) return Err(std::move(font.error()));
-  std::string result = compile::preview_result_json(*font, compile::collect_feature_entries(*font));
+  std::string result = compile::preview_result_json(compile::collect_feature_entries(*font));
+  // The font's bytes travel raw beside the result, once for the event and once for the answer.
   // The page hears about the result before it gets the answer.
-  if (app.has_main_window()) app.emit_to_main(events::kCompilePreviewCompleted, result);
-  return JsonText{std::move(result)};
+  if (app.has_main_window()) app.emit_to_main_with_bytes(events::kCompilePreviewCompleted, result, {*font});
+  return JsonText{std::move(result), {std::move(*font)}};
 }
 
 TextResult export_ttf(AppHandle& app) {

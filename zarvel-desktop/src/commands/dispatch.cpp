@@ -19,7 +19,11 @@ void run_task(AppHandle& app, const CommandSpec& command, CommandCall& call) {
   } catch (...) {
     reply = {false, error_json("command " + call.name + " failed")};
   }
-  if (call.respond) call.respond(reply.ok, std::move(reply.json));
+  if (!reply.bytes.empty() && call.respond_with_bytes) {
+    call.respond_with_bytes(std::move(reply.json), std::move(reply.bytes));
+  } else if (call.respond) {
+    call.respond(reply.ok, std::move(reply.json));
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ std::string to_json_text(const json& value) { return value.dump(-1, ' ', false, 
 Reply fail(const std::string& text) { return {false, error_json(text)}; }
 
 Reply render(const TextResult& r) { return r ? Reply{true, to_json_text(json(r.value()))} : fail(r.error()); }
-Reply render(const JsonResult& r) { return r ? Reply{true, r.value().text} : fail(r.error()); }
+Reply render(JsonResult&& r) {
+  return r ? Reply{true, std::move(r.value().text), std::move(r.value().bytes)} : fail(r.error());
+}
 Reply render(const UnitResult& r) { return r ? Reply{true, "null"} : fail(r.error()); }
 Reply render(const FlagResult& r) { return r ? Reply{true, r.value() ? "true" : "false"} : fail(r.error()); }
 

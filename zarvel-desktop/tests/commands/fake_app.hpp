@@ -18,6 +18,7 @@ class FakeApp : public AppHandle {
   StateLock& state() override { return state_; }
   bool has_main_window() override { return false; }
   bool emit_to_main(std::string_view, std::string_view) override { return false; }
+  bool emit_to_main_with_bytes(std::string_view, std::string_view, ByteAttachments) override { return false; }
   std::optional<std::filesystem::path> pick_folder() override { return std::nullopt; }
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override { return std::nullopt; }
   Choice ask_yes_no(MessageKind, const std::string&, const std::string&) override { return Choice::Dismissed; }

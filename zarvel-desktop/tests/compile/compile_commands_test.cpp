@@ -50,18 +50,21 @@ TEST_F(CompileCommands, CompileAndPreviewAnswersAndSendsTheResult) {
   auto answer = zarvel::app::compileandpreview(app_, nlohmann::json::object());
   ASSERT_TRUE(answer.ok()) << answer.error();
 
-  // Members in ascending key order, inside each feature too.
+  // Members in ascending key order, inside each feature too; the font goes raw beside the text.
   const std::string& text = answer->text;
   EXPECT_EQ(text.rfind(R"({"features":[{"enabled":true,"table":"G)", 0), 0u) << text.substr(0, 80);
-  EXPECT_NE(text.find(R"(],"fontBytes":[0,1,0,0,)"), std::string::npos);
+  EXPECT_NE(text.find(R"(],"fontBytes":{"__zarvel_bytes__":0}})"), std::string::npos);
   auto result = nlohmann::json::parse(text);
   EXPECT_EQ(entries_of(result), (Entries{{"liga", "GSUB"}, {"kern", "GPOS"}}));
-  ASSERT_GT(result.at("fontBytes").size(), 12u);
-  for (const auto& b : result.at("fontBytes")) ASSERT_TRUE(b.is_number_unsigned() && b.get<unsigned>() <= 255u);
+  ASSERT_EQ(answer->bytes.size(), 1u);
+  const auto& font = answer->bytes[0];
+  ASSERT_GT(font.size(), 12u);
+  EXPECT_EQ(std::vector<std::uint8_t>(font.begin(), font.begin() + 4), (std::vector<std::uint8_t>{0, 1, 0, 0}));
 
   ASSERT_EQ(app_.events.size(), 1u);
   EXPECT_EQ(app_.events[0].name, "compile-preview-completed");
   EXPECT_EQ(app_.events[0].payload, text);
+  EXPECT_EQ(app_.events[0].bytes, answer->bytes);
 }
 
 TEST_F(CompileCommands, CompileAndPreviewUsesTheStoredTextNotTheArgument) {
@@ -77,7 +80,9 @@ TEST_F(CompileCommands, FontWithoutLayoutTablesHasNoFeaturesButIsStillSent) {
   open_project(work_ / "plain.ufo", "");
   auto answer = zarvel::app::compileandpreview(app_, nullptr);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text.rfind(R"({"features":[],"fontBytes":[)", 0), 0u);
+  EXPECT_EQ(answer->text, R"({"features":[],"fontBytes":{"__zarvel_bytes__":0}})");
+  ASSERT_EQ(answer->bytes.size(), 1u);
+  EXPECT_FALSE(answer->bytes[0].empty());
   EXPECT_EQ(app_.events.size(), 1u);
 }
 

@@ -44,6 +44,17 @@ def wait_until(predicate, timeout=15.0, interval=0.05, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
+# WebDriver hands a Uint8Array over as an object of numbered members; tests read bytes as lists.
+PLAIN_BYTES = """
+const plainBytes = (v) => {
+  if (ArrayBuffer.isView(v)) return Array.from(new Uint8Array(v.buffer, v.byteOffset, v.byteLength));
+  if (v === null || typeof v !== 'object') return v;
+  if (Array.isArray(v)) return v.map(plainBytes);
+  return Object.fromEntries(Object.entries(v).map(([k, m]) => [k, plainBytes(m)]));
+};
+"""
+
+
 class InvokeError(Exception):
     """A command's promise was rejected; .value is the rejection value."""
 
@@ -215,10 +226,11 @@ class App:
         return self.driver.execute(script, *args)
 
     def js_async(self, body, *args):
-        """`body` is an async function body; its return value is answered, a throw raises."""
-        script = ("const done = arguments[arguments.length - 1];"
+        """`body` is an async function body; its return value is answered (byte arrays as lists),
+        a throw raises."""
+        script = ("const done = arguments[arguments.length - 1];" + PLAIN_BYTES +
                   "(async (...args) => {" + body + "})(...Array.from(arguments).slice(0, -1))"
-                  ".then(v => done({ok: true, value: v === undefined ? null : v}),"
+                  ".then(v => done({ok: true, value: v === undefined ? null : plainBytes(v)}),"
                   "      e => done({ok: false, error: e instanceof Error ? String(e) : e}));")
         answer = self.driver.execute_async(script, *args)
         if not answer["ok"]:
@@ -239,7 +251,7 @@ class App:
         """, event)
 
     def events(self, event):
-        return self.js("return (window.__zarvelRecorded || {})[arguments[0]] || [];", event)
+        return self.js(PLAIN_BYTES + "return plainBytes((window.__zarvelRecorded || {})[arguments[0]] || []);", event)
 
     def wait_for_event(self, event, count=1, timeout=10):
         return wait_until(lambda: len(self.events(event)) >= count and self.events(event), timeout=timeout,

@@ -125,6 +125,86 @@ class BigPayloads(unittest.TestCase):
                 self.assertEqual(got, {"answer": expected, "event": expected})
 
 
+class RawBytes(unittest.TestCase):
+    """Byte arrays cross as raw bytes beside the JSON: the compiled font of the real compile
+    command (its answer and its event), and byte arrays in events the page emits."""
+
+    def test_compiled_font_bytes_arrive_raw_and_each_key_is_handed_out_once(self):
+        work = tempfile.mkdtemp(prefix="zarvel-e2e-bytes-")
+        self.addCleanup(shutil.rmtree, work, True)
+        ufo = os.path.join(work, "Sample.ufo")
+        shutil.copytree(SAMPLE_UFO, ufo)
+        with App() as app:
+            app.listen("font-loaded")
+            app.js("window.__opened = window.__ZARVEL__.core.invoke('open_ufo_folder');")
+            app.answer_file_dialog(ufo)
+            app.wait_for_event("font-loaded", timeout=30)
+            got = app.js_async("""
+                const fetched = [];
+                const original = window.fetch;
+                window.fetch = (url, ...rest) => { fetched.push(String(url)); return original(url, ...rest); };
+                const events = [];
+                await window.__ZARVEL__.event.listen('compile-preview-completed', (e) => events.push(e.payload));
+                let answer;
+                try {
+                  answer = await window.__ZARVEL__.core.invoke('compileandpreview', { featureTree: {} });
+                  while (events.length === 0) await new Promise((r) => setTimeout(r, 20));
+                } finally {
+                  window.fetch = original;
+                }
+                const again = await Promise.all(fetched.map((url) => fetch(url).then((r) => r.status)));
+                const font = answer.fontBytes, sent = events[0].fontBytes;
+                return {
+                  raw: [font instanceof Uint8Array, sent instanceof Uint8Array],
+                  same: font.length === sent.length && font.every((b, i) => b === sent[i]),
+                  head: Array.from(font.subarray(0, 4)), size: font.length,
+                  features: answer.features.map((f) => f.tag).sort(),
+                  fetched: fetched.length, again,
+                };
+            """)
+        self.assertEqual(got["raw"], [True, True])
+        self.assertTrue(got["same"])
+        self.assertEqual(got["head"], [0, 1, 0, 0])
+        self.assertGreater(got["size"], 1000)
+        self.assertIn("liga", got["features"])
+        # one fetch for the event's bytes and one for the answer's; neither key works twice
+        self.assertEqual(got["fetched"], 2)
+        self.assertEqual(got["again"], [404, 404])
+
+    def test_page_events_carry_byte_arrays_as_copies(self):
+        with App(binary=FIXTURE) as app:
+            got = app.js_async("""
+                const bridge = window.__ZARVEL__;
+                const seen = [];
+                await bridge.event.listen('bytes-payload', (e) => seen.push(e.payload));
+                const bytes = new Uint8Array([0, 1, 255, 128]);
+                const buffer = new Uint8Array([9, 8]).buffer;
+                const view = new Uint16Array([0x0102]);
+                const part = new Uint8Array([5, 6, 7, 8]).subarray(1, 3);
+                // an object that only looks like a marker is data like any other
+                const lookalike = { __zarvel_bytes__: 0 };
+                const sent = { bytes, nested: [{ buffer }, view, part], lookalike, text: 'x' };
+                await bridge.event.emit('bytes-payload', sent);
+                await bridge.event.emit('bytes-payload', { lookalike });
+                bytes[0] = 42;  // changed after the emit: listeners got a copy
+                while (seen.length < 2) await new Promise((r) => setTimeout(r, 10));
+                const p = seen[0];
+                const kinds = [p.bytes, p.nested[0].buffer, p.nested[1], p.nested[2]].map((v) => v instanceof Uint8Array);
+                return {
+                  kinds,
+                  values: [p.bytes, p.nested[0].buffer, p.nested[2]].map((v) => Array.from(v)),
+                  view: p.nested[1].length,
+                  lookalike: [p.lookalike, seen[1].lookalike],
+                  text: p.text,
+                };
+            """)
+        self.assertEqual(got["kinds"], [True, True, True, True])
+        self.assertEqual(got["values"], [[0, 1, 255, 128], [9, 8], [6, 7]])
+        self.assertEqual(got["view"], 2)
+        self.assertEqual(got["lookalike"], [{"__zarvel_bytes__": 0}, {"__zarvel_bytes__": 0}])
+        self.assertEqual(got["text"], "x")
+
+
 class Server(http.server.ThreadingHTTPServer):
     """Answers a page that would catch the program's events; records every request."""
 

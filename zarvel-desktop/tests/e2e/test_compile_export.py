@@ -40,7 +40,11 @@ class CompileMenu(unittest.TestCase):
             app.key("ctrl+p")
             # Once from the command, once passed on by the page.
             events = app.wait_for_event("compile-preview-completed", count=2, timeout=90)
+            # the font crosses as raw bytes, not as a list of numbers
+            raw = app.js("return window.__zarvelRecorded['compile-preview-completed']"
+                         ".map((p) => p.fontBytes instanceof Uint8Array);")
             app.screenshot("compile-preview.png")
+        self.assertEqual(raw[:2], [True, True])
         for result in events[:2]:
             self.assertIsInstance(result, dict, result)
             features = {(f["tag"], f["table"]) for f in result["features"]}

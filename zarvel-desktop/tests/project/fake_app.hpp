@@ -53,6 +53,10 @@ class FakeApp : public app::AppHandle {
     events.push_back({std::string(event), std::string(json_payload)});
     return true;
   }
+  // Nothing here sends bytes.
+  bool emit_to_main_with_bytes(std::string_view event, std::string_view json_payload, app::ByteAttachments) override {
+    return emit_to_main(event, json_payload);
+  }
   std::optional<std::filesystem::path> pick_folder() override { return next(folder_answers); }
   std::optional<std::filesystem::path> pick_save_file(const app::SaveDialogOptions& options) override {
     save_dialogs.push_back(options);

@@ -18,6 +18,7 @@ class FakeApp : public zarvel::app::AppHandle {
   struct Event {
     std::string name;
     std::string payload;
+    zarvel::app::ByteAttachments bytes = {};
   };
   struct Message {
     zarvel::app::MessageKind kind;
@@ -34,6 +35,13 @@ class FakeApp : public zarvel::app::AppHandle {
     if (!window) return false;
     std::lock_guard<std::mutex> g(mutex_);
     events.push_back({std::string(event), std::string(json_payload)});
+    return true;
+  }
+  bool emit_to_main_with_bytes(std::string_view event, std::string_view json_payload,
+                               zarvel::app::ByteAttachments bytes) override {
+    if (!window) return false;
+    std::lock_guard<std::mutex> g(mutex_);
+    events.push_back({std::string(event), std::string(json_payload), std::move(bytes)});
     return true;
   }
 

@@ -20,6 +20,7 @@
 
 #include "zarvel/core/result.hpp"
 #include "zarvel/shell/asset_table.hpp"
+#include "zarvel/shell/byte_attachments.hpp"
 #include "zarvel/shell/grants.hpp"
 #include "zarvel/shell/task_pool.hpp"
 
@@ -32,10 +33,15 @@ using Payload = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 // rejected with `json` as the error value. Any thread; call once.
 using Responder = std::function<void(bool ok, std::string json)>;
 
+// Fulfils the page's pending request with `json` and the raw bytes its markers name (see
+// byte_attachments.hpp). Any thread; call once, in place of Responder.
+using BytesResponder = std::function<void(std::string json, Attachments bytes)>;
+
 struct Invocation {
   std::string command;
   Payload payload;
   Responder respond;
+  BytesResponder respond_with_bytes = {};
 };
 
 // The application's command handler, on the main thread, for every admitted call that is not one
@@ -124,6 +130,8 @@ class Shell {
   // Sends an event with a JSON payload to the page's listeners of that name. False without a
   // window or when the payload is not JSON.
   bool emit(std::string_view event, std::string_view json_payload);
+  // The same with raw bytes beside the payload, each named in it by bytes_marker(i).
+  bool emit(std::string_view event, std::string_view json_payload, Attachments bytes);
   // Ends the event loop with `code`; the window goes without a close request.
   void request_exit(int code);
   // Raises a close request, as the window's close button does.

@@ -17,6 +17,10 @@ namespace zarvel::app {
 
 enum class MessageKind { Info, Warning, Error };
 
+// Raw bytes beside a JSON text, the same type as the shell's: the text names attachment i where
+// it belongs with the shell's bytes marker (zarvel/shell/byte_attachments.hpp).
+using ByteAttachments = std::vector<std::vector<std::uint8_t>>;
+
 // How a Yes/No question ended; Dismissed is Escape or closing the dialog without a button.
 enum class Choice { Yes, No, Dismissed };
 
@@ -68,6 +72,9 @@ class AppHandle {
   // Sends a named event with a compact JSON payload to every listener of the window "main".
   // False when there is no such window or the send failed; callers ignore it.
   virtual bool emit_to_main(std::string_view event, std::string_view json_payload) = 0;
+  // The same with raw bytes beside the payload, each named in it by its marker.
+  virtual bool emit_to_main_with_bytes(std::string_view event, std::string_view json_payload,
+                                       ByteAttachments bytes) = 0;
 
   // Native dialogs. They are shown on the main thread; these calls block only the calling
   // worker until the user answers. Never call them from the main thread.

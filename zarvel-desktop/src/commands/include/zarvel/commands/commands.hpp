@@ -13,9 +13,11 @@
 
 namespace zarvel::app {
 
-// A value already rendered as compact JSON text (records keep their own key order).
+// A value already rendered as compact JSON text (records keep their own key order), with the raw
+// bytes its markers name.
 struct JsonText {
   std::string text;
+  ByteAttachments bytes = {};
 };
 
 using TextResult = Result<std::string, std::string>;     // answered as a JSON string

@@ -16,12 +16,16 @@ namespace zarvel::app {
 // text); false rejects it with `json` (the error value, a JSON string for our commands).
 // Called exactly once, from whichever thread ran the task.
 using CommandResponder = std::function<void(bool ok, std::string json)>;
+// Fulfils it with `json` and the raw bytes its markers name, in place of CommandResponder.
+using CommandBytesResponder = std::function<void(std::string json, ByteAttachments bytes)>;
 
-// One page request as the shell hands it over.
+// One page request as the shell hands it over. Without respond_with_bytes, an answer's bytes
+// are left out and only their markers go.
 struct CommandCall {
   std::string name;
   CommandPayload payload;
   CommandResponder respond;
+  CommandBytesResponder respond_with_bytes = {};
 };
 
 // Where command tasks run. The shell supplies its worker pool; tests may run tasks inline.

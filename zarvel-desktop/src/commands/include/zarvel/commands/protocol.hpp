@@ -37,10 +37,12 @@ enum class Caller {
   NativeOnly,  // only the menus; the grants refuse it to the page
 };
 
-// A command's answer: the value as JSON text when `ok`, otherwise the error value (a JSON string).
+// A command's answer: the value as JSON text when `ok`, otherwise the error value (a JSON string),
+// and the raw bytes the value's markers name.
 struct Reply {
   bool ok = false;
   std::string json;
+  ByteAttachments bytes = {};
 };
 
 struct CommandSpec {

@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -8,8 +6,9 @@
 
 namespace zarvel::compile {
 
-// The compile result as compact JSON with its members in ascending key order:
-// {"features":[{"enabled":true,"table":"GSUB","tag":"liga"},...],"fontBytes":[0,1,...]}
-std::string preview_result_json(std::span<const std::uint8_t> font, const std::vector<FeatureEntry>& features);
+// The compile result as compact JSON with its members in ascending key order, the font itself
+// standing as the marker of the first byte attachment:
+// {"features":[{"enabled":true,"table":"GSUB","tag":"liga"},...],"fontBytes":{"__zarvel_bytes__":0}}
+std::string preview_result_json(const std::vector<FeatureEntry>& features);
 
 }  // namespace zarvel::compile

@@ -17,6 +17,9 @@ class Application : public AppHandle {
   StateLock& state() override { return state_; }
   bool has_main_window() override { return shell_.has_window(); }
   bool emit_to_main(std::string_view event, std::string_view json_payload) override;
+  bool emit_to_main_with_bytes(std::string_view event, std::string_view json_payload, ByteAttachments bytes) override {
+    return shell_.emit(event, json_payload, std::move(bytes));
+  }
   std::optional<std::filesystem::path> pick_folder() override;
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions& options) override;
   Choice ask_yes_no(MessageKind kind, const std::string& title, const std::string& text) override;
