@@ -4,7 +4,8 @@
 // disturbs less; throughput of both; and a one-pass scan of the same text (every byte classified
 // into tokens), the floor no parser can beat. With --tree, also the best full-match-tree run.
 // The substitution trace lines go to /dev/null while timing; they are part of the measured cost.
-// The whole process, cold and pinned, beside feaLib: compare_fealib.sh.
+// With --runs 0 only the file read and the first parse run, as a user meets them: the whole
+// process, cold and pinned, beside feaLib (compare_fealib.sh).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
       if (runs > 0) best_s = best_seconds(runs, [&] { (void)zarvel::fea::parse_fea(text, trace); });
     }
     std::size_t tokens = 0;
-    const double scan_s = best_seconds(std::max(runs, 1), [&] { tokens = scan_tokens(text); });
+    const double scan_s = runs == 0 ? 0.0 : best_seconds(runs, [&] { tokens = scan_tokens(text); });
     const double tree_s = !tree_run ? 0.0 : best_seconds(std::max(runs, 1), [&] {
       (void)zarvel::fea::FeaParser::parse(zarvel::fea::Rule::file, text);
     });
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10zu %8.2f | %9.2f %7.1f | %9.2f %7.1f | %8.0f | %9.2f\n", name.c_str(), text.size(),
                 read_s * 1e3, first_s * 1e3, rate(text.size(), first_s), best_s * 1e3, rate(text.size(), best_s),
                 rate(text.size(), scan_s), tree_s * 1e3);
-    if (tokens == 0 && !text.empty()) std::printf("(no tokens)\n");
+    if (runs > 0 && tokens == 0 && !text.empty()) std::printf("(no tokens)\n");
     if (!error.empty()) {
       std::printf("%s\n", error.c_str());
       status = 1;
