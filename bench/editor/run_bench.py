@@ -6,7 +6,9 @@ features.fea, one real key press at a time goes into the middle of the text and 
 
   editing: from the key press to the input event, the browser's own work on the text box;
   handler: the editor's input handler, which holds typing up while it runs;
-  highlight_fea alone: the colouring call by itself, the whole text out and its lines back;
+  highlight_fea alone: the colouring call by itself, the whole text out and its lines back
+           (in spans, as the editor asks, and in pairs, the command's plain answer);
+  layer:   from the input event to the row showing the typed character;
   total:   from the key press to that row showing it (the goal: 50 ms median at 5,000 lines).
 
 It also times a redraw that rebuilds every row, what the layer would cost without row reuse.
@@ -71,12 +73,29 @@ return at;
 
 CARET = "return document.querySelector('.editor-container textarea').selectionStart"
 
-# The colouring call alone, as the editor makes it: the whole text out, the coloured lines back.
+# The colouring call alone: the whole text out, the answer back; in spans as the editor asks
+# (decoded by cutting the text, as the editor does), or in pairs, the command's plain answer.
 BRIDGE = """
+const [form] = args;
 const text = document.querySelector('.editor-container textarea').value;
 const t0 = performance.now();
-const lines = await window.__ZARVEL__.core.invoke('highlight_fea', { content: text });
-return [performance.now() - t0, lines.length];
+const answer = await window.__ZARVEL__.core.invoke('highlight_fea', { content: text },
+                                                    form === 'spans' ? { answer: 'spans' } : undefined);
+let lines = 0;
+if (form === 'spans') {
+  const { colours, spans } = answer;
+  for (let at = 0, offset = 0; at < spans.length; lines++) {
+    const count = spans[at++];
+    const line = new Array(count);
+    for (let i = 0; i < count; i++, at += 2) {
+      line[i] = [colours[spans[at]], text.slice(offset, offset + spans[at + 1])];
+      offset += spans[at + 1];
+    }
+  }
+} else {
+  lines = answer.length;
+}
+return [performance.now() - t0, lines];
 """
 
 FULL_REDRAW = """
@@ -145,9 +164,10 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str) -> dic
         wait_until(lambda: app.js("return window.__bench.current === null"), timeout=60,
                    what="the layer to show the keystroke")
     samples = app.js("return window.__bench.samples")
-    bridge = [app.js_async(BRIDGE)[0] for _ in range(5)]
+    spans = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
+    pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
-    return {"samples": samples, "bridge": bridge, "full_redraw": redraws}
+    return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws}
 
 
 def describe(values: list) -> str:
@@ -172,8 +192,11 @@ def main() -> None:
             print(f"{lines} lines, {len(s)} keystrokes:")
             print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
             print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
-            print(f"  highlight_fea alone (text out, colours back): {describe(result['bridge'])}")
+            print(f"  highlight_fea alone, in spans:    {describe(result['spans'])}")
+            print(f"  highlight_fea alone, in pairs:    {describe(result['pairs'])}")
+            print(f"  input to row shown (the layer catching up): {describe([x['shown'] - x['input'] for x in s])}")
             print(f"  total (key to row shown):         {describe([x['shown'] - x['key'] for x in s])}")
+            print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, total {s[0]['shown'] - s[0]['key']:.0f} ms")
             print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
     finally:
         shutil.rmtree(work, ignore_errors=True)

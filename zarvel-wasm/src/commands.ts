@@ -1,6 +1,7 @@
 // Typed calls of the native commands the page uses. Each answers what the bridge answers:
 // a promise of the command's result, or a synchronous throw when the bridge itself fails.
 import { call, type BoundFunction } from "./bridge";
+import { decode_highlight_spans } from "./highlight_spans";
 import type { CommandArgs, CommandName, FeatureTree } from "./protocol";
 
 // A colour text such as "rgb(192, 197, 206)", then the token's characters.
@@ -12,9 +13,19 @@ export interface CompileRequest {
   featureTree: FeatureTree;
 }
 
+// How the answer should travel: `answer` names a more compact form a command may answer in.
+export interface InvokeOptions {
+  answer?: string;
+}
+
 // Invokes a command by its declared name with its declared arguments.
-export function invoke_command<C extends CommandName>(invoke: BoundFunction, name: C, args: CommandArgs<C>): unknown {
-  return call(invoke, name, args);
+export function invoke_command<C extends CommandName>(
+  invoke: BoundFunction,
+  name: C,
+  args: CommandArgs<C>,
+  options?: InvokeOptions,
+): unknown {
+  return options === undefined ? call(invoke, name, args) : call(invoke, name, args, options);
 }
 
 // Stores the editor's text in the native project state and marks it modified.
@@ -22,9 +33,11 @@ export function update_fea_content(invoke: BoundFunction, content: string): unkn
   return invoke_command(invoke, "update_fea_content", { content });
 }
 
-// Colours the whole text, line by line.
+// Colours the whole text, line by line. The answer is asked for in spans (a tenth of the bytes
+// of the pairs, and no strings to parse); a side that answers in pairs is understood as well.
 export async function highlight_fea(invoke: BoundFunction, content: string): Promise<HighlightedLine[]> {
-  return decode_highlighted_lines(await invoke_command(invoke, "highlight_fea", { content }));
+  const answer = await invoke_command(invoke, "highlight_fea", { content }, { answer: "spans" });
+  return Array.isArray(answer) ? decode_highlighted_lines(answer) : decode_highlight_spans(answer, content);
 }
 
 // Compiles the project's feature text; the promise answers the compile result as received.

@@ -181,7 +181,9 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond, Byt
     }
     return;
   }
-  if (!command_handler || !command_handler(Invocation{command, std::move(payload), respond, std::move(respond_with_bytes)})) {
+  if (!command_handler ||
+      !command_handler(Invocation{command, std::move(payload), respond, std::move(respond_with_bytes),
+                                  string_arg(request, "answer")})) {
     respond(false, json_text("Command " + command + " not found"));
   }
 }

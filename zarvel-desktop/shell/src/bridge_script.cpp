@@ -77,13 +77,15 @@ const std::string& default_bridge_script() {
     }, (e) => reject(String(e)));
   });
 
-  const invoke = (cmd, args = {}) => post(cmd, () => {
+  // options.answer asks a command for a more compact form of its answer, where it has one.
+  const invoke = (cmd, args = {}, options = undefined) => post(cmd, () => {
+    const answer = options && typeof options.answer === 'string' ? { answer: options.answer } : {};
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const view = args instanceof ArrayBuffer ? new Uint8Array(args)
         : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      return JSON.stringify({ token, cmd: String(cmd), bytes: toBase64(view) });
+      return JSON.stringify({ token, cmd: String(cmd), bytes: toBase64(view), ...answer });
     }
-    return JSON.stringify({ token, cmd: String(cmd), args: args === undefined ? {} : args });
+    return JSON.stringify({ token, cmd: String(cmd), args: args === undefined ? {} : args, ...answer });
   });
 
   const unlisten = (event, id) => {

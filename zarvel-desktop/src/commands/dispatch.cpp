@@ -11,7 +11,7 @@ namespace {
 void run_task(AppHandle& app, const CommandSpec& command, CommandCall& call) {
   Reply reply;
   try {
-    ArgReader args(call.name, call.payload);
+    ArgReader args(call.name, call.payload, call.answer_form);
     reply = command.run(app, args);
   } catch (const std::exception& e) {
     // A body that throws must still answer, or the page's request would hang forever.

@@ -75,7 +75,9 @@ constexpr std::array<CommandSpec, 12> kCommands{{
     {"update_fea_content", Lane::InOrder, Caller::Page,
      [](AppHandle& app, const ArgReader& a) { return answer(update_fea_content, app, a.required_string("content")); }},
     {"highlight_fea", Lane::Worker, Caller::Page,
-     [](AppHandle& app, const ArgReader& a) { return answer(highlight_fea, app, a.required_string("content")); }},
+     [](AppHandle& app, const ArgReader& a) {
+       return answer(a.answer_form() == "spans" ? highlight_fea_spans : highlight_fea, app, a.required_string("content"));
+     }},
 }};
 // clang-format on
 

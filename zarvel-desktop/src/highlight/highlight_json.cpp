@@ -15,28 +15,41 @@ namespace {
 
 // Below this many lines per stretch, handing work to another thread costs more than it saves.
 constexpr std::size_t kMinLinesPerStretch = 1000;
-// A typical answer is about twelve times the text.
-constexpr std::size_t kAnswerPerTextByte = 16;
+// A typical answer in pairs is about twelve times the text; in spans, about the text's size.
+constexpr std::size_t kPairsPerTextByte = 16;
+constexpr std::size_t kSpansPerTextByte = 2;
 
 struct Stretch {
   std::size_t first_line = 0;
   std::size_t end_line = 0;
   std::unique_ptr<HighlightState> state;  // as it stands after the stretch's last line
-  std::string json;                       // the stretch's lines, comma-separated; the first opens with [
+  std::string json;                       // the stretch's lines, comma-separated; the first opens the answer
   std::vector<std::vector<Token>> kept;
   std::optional<std::string> error;
 };
 
+std::string answer_opening(AnswerForm form, const Theme& theme) {
+  if (form == AnswerForm::Pairs) return "[";
+  std::string opening = "{\"colours\":[";
+  for (std::size_t id = 0; id < theme.palette_size(); ++id) {
+    if (id > 0) opening.push_back(',');
+    opening += "\"" + theme.css(static_cast<ColourId>(id)) + "\"";
+  }
+  return opening + "],\"spans\":[";
+}
+
+std::string_view answer_closing(AnswerForm form) { return form == AnswerForm::Pairs ? "]" : "]}"; }
+
 // Highlights the stretch's lines with `state`, which then stands after them.
 void run(Stretch& stretch, HighlightState& state, std::string_view text, const std::vector<std::string_view>& lines,
-         const Theme& theme, std::size_t keep_lines) {
+         const Theme& theme, std::size_t keep_lines, AnswerForm form) {
   stretch.json.clear();
   stretch.kept.clear();
   stretch.error.reset();
   const std::string_view last = lines[stretch.end_line - 1];
   const auto bytes = static_cast<std::size_t>(last.data() + last.size() - lines[stretch.first_line].data());
-  reserve_large(stretch.json, bytes * kAnswerPerTextByte);
-  if (stretch.first_line == 0) stretch.json.push_back('[');  // the answer's own opening
+  reserve_large(stretch.json, bytes * (form == AnswerForm::Pairs ? kPairsPerTextByte : kSpansPerTextByte));
+  if (stretch.first_line == 0) stretch.json += answer_opening(form, theme);
   std::vector<Token> tokens;
   for (std::size_t i = stretch.first_line; i < stretch.end_line; ++i) {
     tokens.clear();
@@ -47,7 +60,11 @@ void run(Stretch& stretch, HighlightState& state, std::string_view text, const s
       return;
     }
     if (i > stretch.first_line) stretch.json.push_back(',');
-    append_json_line(stretch.json, text, tokens, theme);
+    if (form == AnswerForm::Pairs) {
+      append_json_line(stretch.json, text, tokens, theme);
+    } else {
+      append_span_line(stretch.json, text, tokens);
+    }
     if (i < keep_lines) stretch.kept.push_back(tokens);
   }
 }
@@ -55,11 +72,12 @@ void run(Stretch& stretch, HighlightState& state, std::string_view text, const s
 }  // namespace
 
 Result<JsonLines, std::string> highlight_json(std::string_view text, const Syntax& syntax, const Theme& theme,
-                                              std::size_t keep_lines, std::size_t stretches) {
+                                              std::size_t keep_lines, std::size_t stretches, AnswerForm form) {
   const std::vector<std::string_view> lines = split_lines(text);
   JsonLines answer;
   if (lines.empty()) {
-    answer.json = "[]";
+    answer.json = answer_opening(form, theme);
+    answer.json += answer_closing(form);
     return answer;
   }
   if (stretches == 0) {
@@ -75,11 +93,11 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
     parts[k].state = std::make_unique<HighlightState>(syntax, theme);
   }
   if (stretches == 1) {
-    run(parts[0], *parts[0].state, text, lines, theme, keep_lines);
+    run(parts[0], *parts[0].state, text, lines, theme, keep_lines, form);
   } else {
     std::vector<std::function<void()>> tasks;
     for (std::size_t k = 0; k < stretches; ++k) {
-      tasks.emplace_back([&, k] { run(parts[k], *parts[k].state, text, lines, theme, keep_lines); });
+      tasks.emplace_back([&, k] { run(parts[k], *parts[k].state, text, lines, theme, keep_lines, form); });
     }
     WorkerPool::shared().run_all(tasks);
   }
@@ -88,7 +106,7 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
   const HighlightState initial(syntax, theme);
   for (std::size_t k = 0; k < stretches; ++k) {
     if (k > 0 && !parts[k - 1].state->carries_same_as(initial)) {
-      run(parts[k], *parts[k - 1].state, text, lines, theme, keep_lines);
+      run(parts[k], *parts[k - 1].state, text, lines, theme, keep_lines, form);
       std::swap(parts[k].state, parts[k - 1].state);
     }
     if (parts[k].error) return Err{std::move(*parts[k].error)};
@@ -96,7 +114,7 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
 
   // The brackets and commas join the stretches; the first stretch's buffer becomes the answer,
   // so that a text coloured in one stretch is never copied.
-  std::size_t size = 1;
+  std::size_t size = 2;
   for (const Stretch& part : parts) size += part.json.size() + 1;
   std::string& json = parts[0].json;
   if (json.capacity() < size) reserve_large(json, size);
@@ -105,7 +123,7 @@ Result<JsonLines, std::string> highlight_json(std::string_view text, const Synta
     json += parts[k].json;
     std::string().swap(parts[k].json);
   }
-  json.push_back(']');
+  json += answer_closing(form);
   answer.json = std::move(json);
   for (Stretch& part : parts) {
     for (auto& tokens : part.kept) answer.first_lines.push_back(std::move(tokens));

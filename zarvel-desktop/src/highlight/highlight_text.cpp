@@ -134,6 +134,30 @@ void append_json_line(std::string& out, std::string_view text, std::span<const T
   out.push_back(']');
 }
 
+namespace {
+// A UTF-8 lead byte starts one UTF-16 unit, or two for a character beyond U+FFFF; continuation
+// bytes add none.
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0U) != 0x80U) ++units;
+    if (byte >= 0xF0U) ++units;
+  }
+  return units;
+}
+}  // namespace
+
+void append_span_line(std::string& out, std::string_view text, std::span<const Token> tokens) {
+  out += std::to_string(tokens.size());
+  for (const Token& token : tokens) {
+    out.push_back(',');
+    out += std::to_string(token.colour);
+    out.push_back(',');
+    out += std::to_string(utf16_length(token_text(text, token)));
+  }
+}
+
 void append_debug_notation(std::string& out, std::string_view text, std::span<const Token> tokens,
                            const Theme& theme) {
   out.push_back('[');

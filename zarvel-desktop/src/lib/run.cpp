@@ -146,7 +146,7 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
       payload = BytesPayload{std::move(std::get<std::vector<std::uint8_t>>(invocation.payload))};
     }
     return dispatcher.dispatch_command({std::move(invocation.command), std::move(payload), std::move(invocation.respond),
-                                        std::move(invocation.respond_with_bytes)});
+                                        std::move(invocation.respond_with_bytes), std::move(invocation.answer_form)});
   });
   const int code = shell.run([&app](shell::Shell&) { return setup_menus(app); });
   leave(code);

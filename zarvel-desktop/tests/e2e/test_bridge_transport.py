@@ -51,6 +51,29 @@ class BigPayloads(unittest.TestCase):
         self.assertTrue(got["same"])
         self.assertIn(got["lines"], (got["expected"], got["expected"] + 1))
 
+    def test_the_colouring_in_spans_cuts_the_text_as_the_pairs_do(self):
+        # Asked for spans, the command names each token's colour and length in UTF-16 units
+        # instead of its characters; cutting the sent text by them gives the pairs' tokens.
+        got = self.app.js_async("""
+            const [specials] = args;
+            const text = `feature liga { sub f i by f_i; } liga;\\n# ${specials}\\nname "a\\nb";`.repeat(3000);
+            const invoke = window.__ZARVEL__.core.invoke;
+            const pairs = await invoke('highlight_fea', { content: text });
+            const { colours, spans } = await invoke('highlight_fea', { content: text }, { answer: 'spans' });
+            const cut = [];
+            for (let at = 0, offset = 0; at < spans.length;) {
+              const count = spans[at++];
+              const line = [];
+              for (let i = 0; i < count; i++, at += 2) {
+                line.push([colours[spans[at]], text.slice(offset, offset + spans[at + 1])]);
+                offset += spans[at + 1];
+              }
+              cut.push(line);
+            }
+            return { same: JSON.stringify(cut) === JSON.stringify(pairs), lines: pairs.length };
+        """, SPECIALS)
+        self.assertEqual(got, {"same": True, "lines": 9001})
+
     def test_a_parked_answer_is_handed_out_once(self):
         got = self.app.js_async("""
             const fetched = [];

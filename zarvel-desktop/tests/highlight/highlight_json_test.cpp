@@ -2,6 +2,7 @@
 // also when a stretch starts inside a string or value record left open before it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,12 +66,54 @@ TEST(HighlightJson, EmptyTextAndFewLines) {
   EXPECT_EQ(answer->first_lines.size(), 1U);
 }
 
+// Counted by code point: one UTF-16 unit each, two beyond U+FFFF.
+std::size_t utf16_units(const std::string& text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    units += size == 4 ? 2 : 1;
+    i += size;
+  }
+  return units;
+}
+
+TEST(HighlightJson, SpansDescribeTheSameTokensAsPairs) {
+  const std::vector<std::string> texts = {
+      "",
+      "feature liga {\n  sub f i by f_i;\n} liga;\n",
+      "# café ﬁ 😀\nname \"ü\nstill 😀\" x;\r\npos a <1\n2> b;",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t stretches : {1U, 3U}) {
+      const auto pairs = nlohmann::json::parse(highlight_json(text, fea(), theme(), 0, stretches)->json);
+      auto answer = highlight_json(text, fea(), theme(), 0, stretches, AnswerForm::Spans);
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      const auto compact = nlohmann::json::parse(answer->json);
+      const auto& colours = compact.at("colours");
+      const auto& spans = compact.at("spans");
+      std::size_t at = 0;
+      for (const auto& line : pairs) {
+        ASSERT_LT(at, spans.size());
+        ASSERT_EQ(spans[at++].get<std::size_t>(), line.size()) << text;
+        for (const auto& token : line) {
+          EXPECT_EQ(colours.at(spans.at(at++).get<std::size_t>()), token[0]);
+          EXPECT_EQ(spans.at(at++).get<std::size_t>(), utf16_units(token[1].get<std::string>())) << token[1];
+        }
+      }
+      EXPECT_EQ(at, spans.size()) << text;
+    }
+  }
+}
+
 TEST(HighlightJson, ReportsTheFirstFailingLineOfAnyStretch) {
   const std::string text = "a\nb\nc\n\xff\nd\n\xfe\n";
   for (std::size_t stretches : {1U, 3U, 6U}) {
-    auto answer = highlight_json(text, fea(), theme(), 3, stretches);
-    ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error(), "line 4: text is not valid UTF-8");
+    for (AnswerForm form : {AnswerForm::Pairs, AnswerForm::Spans}) {
+      auto answer = highlight_json(text, fea(), theme(), 3, stretches, form);
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error(), "line 4: text is not valid UTF-8");
+    }
   }
 }
 

@@ -42,6 +42,10 @@ struct Invocation {
   Payload payload;
   Responder respond;
   BytesResponder respond_with_bytes = {};
+  // The form the caller asked the answer in (the page's invoke option `answer`), for a command
+  // that can answer more compactly to a page that already holds part of the answer; empty for
+  // the command's own JSON value. Commands with one form ignore it.
+  std::string answer_form = {};
 };
 
 // The application's command handler, on the main thread, for every admitted call that is not one

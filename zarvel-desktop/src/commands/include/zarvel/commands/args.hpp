@@ -26,7 +26,11 @@ std::string describe_json_value(const nlohmann::json& value);
 // Each failure is already wrapped as "invalid args `{key}` for command `{command}`: {why}".
 class ArgReader {
  public:
-  ArgReader(std::string_view command, const CommandPayload& payload) : command_(command), payload_(payload) {}
+  ArgReader(std::string_view command, const CommandPayload& payload, std::string_view answer_form = {})
+      : command_(command), payload_(payload), answer_form_(answer_form) {}
+
+  // The form the caller asked the answer in; empty for the command's own JSON value.
+  std::string_view answer_form() const { return answer_form_; }
 
   Result<bool, std::string> required_bool(std::string_view key) const;
   Result<std::string, std::string> required_string(std::string_view key) const;
@@ -42,6 +46,7 @@ class ArgReader {
 
   std::string command_;
   const CommandPayload& payload_;
+  std::string_view answer_form_;
 };
 
 }  // namespace zarvel::app

@@ -37,5 +37,7 @@ FlagResult check_unsaved_changes(AppHandle& app);
 FlagResult exit_app(AppHandle& app);
 UnitResult update_fea_content(AppHandle& app, std::string content);
 JsonResult highlight_fea(const std::string& content);  // list of highlighted lines
+// The same lines as colour indices and lengths, for a caller that holds the text.
+JsonResult highlight_fea_spans(const std::string& content);
 
 }  // namespace zarvel::app

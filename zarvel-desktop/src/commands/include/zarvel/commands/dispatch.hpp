@@ -26,6 +26,7 @@ struct CommandCall {
   CommandPayload payload;
   CommandResponder respond;
   CommandBytesResponder respond_with_bytes = {};
+  std::string answer_form = {};  // see shell::Invocation
 };
 
 // Where command tasks run. The shell supplies its worker pool; tests may run tasks inline.

@@ -14,13 +14,19 @@
 
 namespace zarvel::highlight {
 
+// Pairs: [[["rgb(...)","text"],...],...], each token with its colour and its characters.
+// Spans: {"colours":["rgb(...)",...],"spans":[...]}, every line written by append_span_line one
+// after the other; for a page that holds the text, a tenth of the bytes and no strings to parse.
+enum class AnswerForm { Pairs, Spans };
+
 struct JsonLines {
-  std::string json;                             // [[["rgb(...)","text"],...],...]
+  std::string json;
   std::vector<std::vector<Token>> first_lines;  // the tokens of the first lines asked for
 };
 
 // `stretches` 0 picks a number from the text's length and the processors; 1 is strictly line by line.
 Result<JsonLines, std::string> highlight_json(std::string_view text, const Syntax& syntax, const Theme& theme,
-                                              std::size_t keep_lines, std::size_t stretches = 0);
+                                              std::size_t keep_lines, std::size_t stretches = 0,
+                                              AnswerForm form = AnswerForm::Pairs);
 
 }  // namespace zarvel::highlight

@@ -1,6 +1,7 @@
 #pragma once
-// A whole text highlighted line by line, and the two ways a line is written out: compact JSON for
-// the page (a list of ["rgb(r, g, b)", text] pairs) and the debug notation of the trace.
+// A whole text highlighted line by line, and the ways a line is written out: compact JSON for
+// the page (a list of ["rgb(r, g, b)", text] pairs), the same as numbers for a page that still
+// holds the text, and the debug notation of the trace.
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -38,6 +39,10 @@ Result<HighlightedText, std::string> highlight_text(std::string_view text, const
 
 // Appends one line as compact JSON: [["rgb(180, 142, 173)","feature"],...].
 void append_json_line(std::string& out, std::string_view text, std::span<const Token> tokens, const Theme& theme);
+
+// Appends one line as numbers: its token count, then per token the colour's palette index and
+// the token's length in UTF-16 code units (what the page's strings count), e.g. 2,1,7,0,1.
+void append_span_line(std::string& out, std::string_view text, std::span<const Token> tokens);
 
 // One line in debug notation: [("rgb(180, 142, 173)", "feature"), ("rgb(192, 197, 206)", " ")].
 std::string debug_notation(std::string_view text, std::span<const Token> tokens, const Theme& theme);

@@ -36,6 +36,7 @@ class Theme {
   std::optional<ColourId> colour_of(std::string_view scope) const;
   Rgb colour(ColourId id) const { return palette_[id]; }
   const std::string& css(ColourId id) const { return css_[id]; }
+  std::size_t palette_size() const { return palette_.size(); }
 
  private:
   struct Selector {
