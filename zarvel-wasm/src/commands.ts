@@ -33,7 +33,7 @@ export function update_fea_content(invoke: BoundFunction, content: string): unkn
   return invoke_command(invoke, "update_fea_content", { content });
 }
 
-// Colours the whole text, line by line. The answer is asked for in spans (a tenth of the bytes
+// Colours the whole text, line by line. The answer is asked for in spans (a sixth of the bytes
 // of the pairs, and no strings to parse); a side that answers in pairs is understood as well.
 export async function highlight_fea(invoke: BoundFunction, content: string): Promise<HighlightedLine[]> {
   const answer = await invoke_command(invoke, "highlight_fea", { content }, { answer: "spans" });

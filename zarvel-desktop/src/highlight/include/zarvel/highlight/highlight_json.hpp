@@ -16,7 +16,7 @@ namespace zarvel::highlight {
 
 // Pairs: [[["rgb(...)","text"],...],...], each token with its colour and its characters.
 // Spans: {"colours":["rgb(...)",...],"spans":[...]}, every line written by append_span_line one
-// after the other; for a page that holds the text, a tenth of the bytes and no strings to parse.
+// after the other; for a page that holds the text, a sixth of the bytes and no strings to parse.
 enum class AnswerForm { Pairs, Spans };
 
 struct JsonLines {
