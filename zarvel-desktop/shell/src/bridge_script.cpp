@@ -55,6 +55,9 @@ const std::string& default_bridge_script() {
     return visit(value);
   };
 
+  // Events and answers are handed out in the order they reached the page.
+  let queue = Promise.resolve();
+
   const post = (cmd, write) => new Promise((resolve, reject) => {
     if (!channel) { reject('the native side is not reachable'); return; }
     let message;
@@ -64,16 +67,17 @@ const std::string& default_bridge_script() {
       reject(`cannot send the arguments of ${cmd}: ${e}`);
       return;
     }
-    const settle = (answer) => {
-      if (!answer.ok) return reject(answer.error);
-      if (!Array.isArray(answer.bytes)) return resolve(answer.value);
-      return fetchBytes(answer.bytes).then((list) => resolve(attach(answer.value, list)));
-    };
+    const withBytes = (answer) => (answer.ok && Array.isArray(answer.bytes)
+      ? fetchBytes(answer.bytes).then((list) => ({ ok: true, value: attach(answer.value, list) })) : answer);
+    const settle = (answer) => (answer.ok ? resolve(answer.value) : reject(answer.error));
     const lost = (e) => reject(`the answer of ${cmd} was lost: ${e}`);
     channel.postMessage(message).then((reply) => {
       const answer = JSON.parse(reply);
-      (typeof answer.parked === 'string' ? fetchParked(answer.parked) : Promise.resolve(answer))
-        .then(settle).catch(lost);
+      const loading = (typeof answer.parked === 'string' ? fetchParked(answer.parked) : Promise.resolve(answer))
+        .then(withBytes);
+      // Settled in turn with the events that came before it, so an event the native side sent
+      // ahead of its answer is heard first, also while its bytes are still being fetched.
+      queue = queue.then(() => loading).then(settle, lost);
     }, (e) => reject(String(e)));
   });
 
@@ -109,7 +113,6 @@ const std::string& default_bridge_script() {
   };
 
   // Listeners get events in the order they were sent, also while a big payload is being fetched.
-  let queue = Promise.resolve();
   const enqueue = (event, load) => {
     queue = queue.then(load).then((payload) => dispatch(event, payload),
                                   (e) => console.error(`the event ${event} was lost: ${e}`));
