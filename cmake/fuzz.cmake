@@ -1,13 +1,11 @@
 # zarvel_add_fuzzer(NAME name SOURCES ... LIBS ... [CORPUS dir])
-# Declares a libFuzzer target fuzz_<name> (clang only, with address and UB sanitizers).
+# Declares a libFuzzer target fuzz_<name> (clang only, with address and UB sanitizers and the
+# project's warnings); only in builds with ZARVEL_BUILD_FUZZ.
 # scripts/fuzz.sh builds the `fuzzers` target and runs each one briefly, seeded from CORPUS.
-if(ZARVEL_BUILD_FUZZ AND NOT TARGET fuzzers)
+if(ZARVEL_BUILD_FUZZ)
   add_custom_target(fuzzers)
 endif()
 function(zarvel_add_fuzzer)
-  if(NOT ZARVEL_BUILD_FUZZ)
-    return()
-  endif()
   cmake_parse_arguments(FZ "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   set(target fuzz_${FZ_NAME})
   add_executable(${target} ${FZ_SOURCES})
@@ -16,6 +14,7 @@ function(zarvel_add_fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
   add_dependencies(fuzzers ${target})
+  zarvel_warnings(${target})
   if(FZ_CORPUS)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${target}.corpus "${FZ_CORPUS}\n")
   endif()

@@ -7,12 +7,9 @@ cd "$root"
 status=0
 # C++ unit, integration and end-to-end tests (the end-to-end ones start their own Xvfb).
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
-# Page logic.
-if [ -f zarvel-wasm/package.json ] && grep -q '"test"' zarvel-wasm/package.json; then
-  (cd zarvel-wasm && npm test) || status=1
-fi
+# Page logic, and the page's types.
+(cd zarvel-wasm && npm test) || status=1
+(cd zarvel-wasm && npm run typecheck) || status=1
 # Short fuzzing runs of every libFuzzer target.
-if [ -x scripts/fuzz.sh ]; then
-  ./scripts/fuzz.sh "${ZARVEL_FUZZ_SECONDS:-45}" || status=1
-fi
+./scripts/fuzz.sh "${ZARVEL_FUZZ_SECONDS:-45}" || status=1
 exit $status
