@@ -15,12 +15,13 @@
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/compile/compile_font.hpp"
 #include "zarvel/compile/find_first_ttf.hpp"
-#include "fake_app.hpp"
 #include "zarvel/compile/font_features.hpp"
 #include "zarvel/compile/preview_result.hpp"
 #include "synthetic_ufo.hpp"
 #include "zarvel/compile/temp_dir.hpp"
 #include "zarvel/io/whole_file.hpp"
+#include "zarvel/shell/process_runner.hpp"
+#include "zarvel/testing/fake_app.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace fs = std::filesystem;
@@ -36,10 +37,10 @@ double ms_since(Clock::time_point start) {
 class TimingApp : public zarvel::testing::FakeApp {
  public:
   using FakeApp::FakeApp;
-  zarvel::Result<zarvel::app::ProcessOutput, std::string> run_process(
-      const zarvel::app::ProcessCommand& command) override {
+  zarvel::Result<zarvel::shell::ProcessResult, std::string> run_process(
+      const zarvel::shell::ProcessSpec& spec) override {
     auto start = Clock::now();
-    auto out = zarvel::testing::spawn_and_collect(command);
+    auto out = zarvel::shell::run_process(spec);
     process_ms += ms_since(start);
     return out;
   }
@@ -53,7 +54,7 @@ double spawn_ms() {
     std::vector<double> runs;
     for (int i = 0; i < 31; ++i) {
       auto start = Clock::now();
-      auto out = zarvel::testing::spawn_and_collect({"/bin/true", {}, {{"RUST_LOG", "warn"}}, fs::temp_directory_path(), {}});
+      auto out = zarvel::shell::run_process({"/bin/true", {}, {{"RUST_LOG", "warn"}}, fs::temp_directory_path(), {}});
       runs.push_back(ms_since(start));
       if (!out.ok()) std::fprintf(stderr, "spawn failed: %s\n", out.error().c_str());
     }
@@ -98,7 +99,7 @@ void BM_CompileAndPreview(benchmark::State& state) {
   std::size_t answer_bytes = 0;
   for (auto _ : state) {
     app.events.clear();
-    app.commands.clear();
+    app.processes.clear();
     auto start = Clock::now();
     auto answer = zarvel::app::compileandpreview(app, nullptr);
     total_ms += ms_since(start);

@@ -10,47 +10,23 @@
 #include <string>
 
 #include "zarvel/commands/dispatch.hpp"
+#include "zarvel/testing/fake_app.hpp"
 
 namespace {
 
-using namespace zarvel::app;
-
-class BenchApp : public AppHandle {
+// Every folder choice answers the benchmark's UFO; the event is only measured, not kept.
+class BenchApp : public zarvel::testing::FakeApp {
  public:
   explicit BenchApp(std::filesystem::path ufo) : ufo_(std::move(ufo)) {}
-  StateLock& state() override { return state_; }
-  bool has_main_window() override { return true; }
   bool emit_to_main(std::string_view, std::string_view payload) override {
     event_bytes = payload.size();
     return true;
   }
-  bool emit_to_main_with_bytes(std::string_view event, std::string_view payload, ByteAttachments) override {
-    return emit_to_main(event, payload);
-  }
   std::optional<std::filesystem::path> pick_folder() override { return ufo_; }
-  std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override { return std::nullopt; }
-  Choice ask_yes_no(MessageKind, const std::string&, const std::string&) override { return Choice::Dismissed; }
-  void show_message(MessageKind, const std::string&, const std::string&) override {}
-  void request_exit(int) override {}
-  void close_main_window() override {}
-  void open_url(const std::string&) override {}
-  zarvel::Result<std::filesystem::path, std::string> sidecar_path(const std::string&) override {
-    return zarvel::Err(std::string("none"));
-  }
-  zarvel::Result<ProcessOutput, std::string> run_process(const ProcessCommand&) override {
-    return zarvel::Err(std::string("none"));
-  }
   std::size_t event_bytes = 0;
 
  private:
   std::filesystem::path ufo_;
-  StateLock state_;
-};
-
-// Runs each task at once on the calling thread, so the time covers the whole command.
-class InlineExecutor : public TaskExecutor {
- public:
-  void spawn(std::function<void()> task) override { task(); }
 };
 
 void BM_OpenUfoFolder(benchmark::State& state) {
@@ -60,8 +36,8 @@ void BM_OpenUfoFolder(benchmark::State& state) {
     return;
   }
   BenchApp app(path);
-  InlineExecutor executor;
-  CommandDispatcher dispatcher(app, executor, executor);
+  zarvel::testing::InlineExecutor executor;
+  zarvel::app::CommandDispatcher dispatcher(app, executor, executor);
   std::size_t answer_bytes = 0;
   bool ok = false;
   for (auto _ : state) {

@@ -2,7 +2,7 @@
 
 #include "grant_data.hpp"
 #include "window_icon.hpp"
-#include "zarvel/shell/shell.hpp"
+#include "zarvel/shell/bridge_script.hpp"
 
 namespace zarvel::config {
 namespace {

@@ -1,4 +1,4 @@
-#include "zarvel/shell/shell.hpp"
+#include "zarvel/shell/bridge_script.hpp"
 
 namespace zarvel::shell {
 

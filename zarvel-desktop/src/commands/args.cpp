@@ -1,6 +1,9 @@
 #include "zarvel/commands/args.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <variant>
+#include <vector>
 
 namespace zarvel::app {
 namespace {
@@ -55,7 +58,7 @@ std::string ArgReader::wrap(std::string_view key, const std::string& why) const 
 }
 
 Result<const nlohmann::json*, std::string> ArgReader::lookup(std::string_view key, bool required) const {
-  if (std::holds_alternative<BytesPayload>(payload_)) {
+  if (std::holds_alternative<std::vector<std::uint8_t>>(payload_)) {
     return Err("command " + command_ + " expected a value for key " + std::string(key) +
                " but the IPC call used a bytes payload");
   }

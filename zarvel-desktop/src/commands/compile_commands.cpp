@@ -47,7 +47,7 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
 TextResult export_ttf(AppHandle& app) {
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
-  auto target = app.pick_save_file(SaveDialogOptions{texts::kExportTtfTitle, FileFilter{texts::kTtfFilterName, {"ttf"}}});
+  auto target = app.pick_save_file(SaveDialogOptions{texts::kExportTtfTitle, shell::FileFilterSpec{texts::kTtfFilterName, {"ttf"}}});
   if (!target) return Err(std::string(texts::kNoExportPath));
   std::string target_text = target->string();
   auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
@@ -58,7 +58,7 @@ TextResult export_ttf(AppHandle& app) {
 }
 
 JsonResult export_otf(AppHandle& app, const std::string& /*output_path*/, const nlohmann::json& /*feature_tree*/) {
-  app.show_message(MessageKind::Info, texts::kOtfNotAvailableTitle, texts::kOtfExportMessage);
+  app.show_message(shell::DialogKind::Info, texts::kOtfNotAvailableTitle, texts::kOtfExportMessage);
   return Err(std::string(texts::kOtfExportNotImplemented));
 }
 

@@ -8,16 +8,16 @@
 namespace zarvel::app {
 namespace {
 
-void run_task(AppHandle& app, const CommandSpec& command, CommandCall& call) {
+void run_task(AppHandle& app, const CommandSpec& command, shell::Invocation& call) {
   Reply reply;
   try {
-    ArgReader args(call.name, call.payload, call.answer_form);
+    ArgReader args(call.command, call.payload, call.answer_form);
     reply = command.run(app, args);
   } catch (const std::exception& e) {
     // A body that throws must still answer, or the page's request would hang forever.
-    reply = {false, error_json("command " + call.name + " failed: " + e.what())};
+    reply = {false, error_json("command " + call.command + " failed: " + e.what())};
   } catch (...) {
-    reply = {false, error_json("command " + call.name + " failed")};
+    reply = {false, error_json("command " + call.command + " failed")};
   }
   if (!reply.bytes.empty() && call.respond_with_bytes) {
     call.respond_with_bytes(std::move(reply.json), std::move(reply.bytes));
@@ -56,13 +56,13 @@ void OrderedLane::drain() {
   }
 }
 
-CommandDispatcher::CommandDispatcher(AppHandle& app, TaskExecutor& executor, TaskExecutor& compile_lane)
+CommandDispatcher::CommandDispatcher(AppHandle& app, shell::TaskExecutor& executor, shell::TaskExecutor& compile_lane)
     : app_(app), executor_(executor), compile_lane_(compile_lane), content_lane_(std::make_shared<OrderedLane>(executor)) {}
 
-bool CommandDispatcher::dispatch_command(CommandCall call) {
-  const CommandSpec* command = find_command(call.name);
+bool CommandDispatcher::dispatch_command(shell::Invocation call) {
+  const CommandSpec* command = find_command(call.command);
   if (command == nullptr) return false;
-  auto task = [&app = app_, command, call = std::make_shared<CommandCall>(std::move(call))] {
+  auto task = [&app = app_, command, call = std::make_shared<shell::Invocation>(std::move(call))] {
     run_task(app, *command, *call);
   };
   switch (command->lane) {

@@ -11,7 +11,7 @@ bool is_user_cancellation(std::string_view error) {
 
 void show_failure(AppHandle& app, const std::string& title, const std::string& error) {
   if (is_user_cancellation(error)) return;
-  app.show_message(MessageKind::Error, title, error);
+  app.show_message(shell::DialogKind::Error, title, error);
 }
 
 }  // namespace zarvel::app

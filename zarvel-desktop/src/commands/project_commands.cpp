@@ -1,10 +1,12 @@
 // Opening and saving the font project: open_ufo_folder, save_ufo, save_ufo_as, save_and_reload.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -86,6 +88,24 @@ class OpenInProgress {
   AppHandle& app_;
 };
 
+// The parser's substitution trace goes to the console, one write per run of whole lines.
+void trace_to_stderr(std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), stderr); }
+
+// Reads the folder and makes it the open project, announced with "font-loaded". A failed read
+// leaves the project state as it was.
+Result<project::FontInfo, std::string> load_project(AppHandle& app, const std::string& path) {
+  auto info = project::read_font_info(path, trace_to_stderr);
+  if (!info) return info;
+  // Path and text change together and only now, so a save never pairs one font's folder with
+  // another font's text; a font without a feature file leaves no text behind.
+  if (auto state = app.state().lock()) {
+    (*state)->ufo_path = path;
+    (*state)->fea_content = info->feacontent;
+  }
+  if (app.has_main_window()) (void)app.emit_to_main("font-loaded", project::to_json(*info));
+  return info;
+}
+
 }  // namespace
 
 JsonResult open_ufo_folder(AppHandle& app) {
@@ -96,7 +116,7 @@ JsonResult open_ufo_folder(AppHandle& app) {
   if (!picked) return Err(std::string(texts::kNoFolderSelected));
   const std::string path = picked->string();
   OpenInProgress opening(app);
-  auto info = project::load_font_info(app, path);
+  auto info = load_project(app, path);
   if (!info) return Err(std::move(info).error());
   return JsonText{project::to_json(*info)};
 }
@@ -196,7 +216,7 @@ TextResult save_and_reload(AppHandle& app) {
     trace(texts::kReloadFlagReset);
   }
   trace(texts::kReloadStarting);
-  auto reloaded = project::load_font_info(app, project.path);
+  auto reloaded = load_project(app, project.path);
   if (!reloaded) {
     trace(texts::kReloadReloadFailed + reloaded.error());
     return Err(texts::reload_failed(reloaded.error()));

@@ -9,10 +9,10 @@ Result<bool, std::string> settle_unsaved_changes(AppHandle& app, const std::stri
   // A lock that cannot be taken lets the caller go ahead, as a close does.
   if (auto state = app.state().lock()) modified = (*state)->fea_modified;
   if (!modified) return true;
-  switch (app.ask_yes_no(MessageKind::Warning, title, text)) {
-    case Choice::No: return true;
-    case Choice::Dismissed: return false;
-    case Choice::Yes: break;
+  switch (app.ask_yes_no(shell::DialogKind::Warning, title, text)) {
+    case shell::DialogAnswer::Decline: return true;
+    case shell::DialogAnswer::Dismiss: return false;
+    case shell::DialogAnswer::Accept: break;
   }
   if (auto saved = save_ufo(app); !saved) return Err(std::move(saved).error());
   return true;

@@ -16,16 +16,16 @@ namespace zarvel::compile {
 namespace {
 
 // Why the compiler was stopped, when we stopped it.
-std::optional<std::string> describe_stop(const app::ProcessOutput& run) {
-  switch (run.end) {
-    case app::ProcessEnd::TimedOut:
+std::optional<std::string> describe_stop(const shell::ProcessResult& run) {
+  switch (run.stop) {
+    case shell::ProcessStop::TimedOut:
       return "Compilation stopped: the compiler ran for more than " + std::to_string(kCompileTimeout.count()) +
              " seconds.";
-    case app::ProcessEnd::OutputLimit:
+    case shell::ProcessStop::OutputLimit:
       return "Compilation stopped: the compiler wrote more than " + std::to_string(kCompileOutputBytes >> 20) +
              " MiB of messages.";
-    case app::ProcessEnd::Quitting: return std::string("Compilation stopped: the program is quitting.");
-    case app::ProcessEnd::Ended: break;
+    case shell::ProcessStop::Quitting: return std::string("Compilation stopped: the program is quitting.");
+    case shell::ProcessStop::Ended: break;
   }
   return std::nullopt;
 }
@@ -38,7 +38,7 @@ std::string describe_signal(int signal) {
 
 }  // namespace
 
-Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, std::string ufo_path,
+Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std::string ufo_path,
                                                          std::string fea_text) {
   auto temp = TempDir::create();
   if (!temp) return Err("Temp dir failed: " + temp.error());
@@ -60,16 +60,16 @@ Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, st
     }
   }
 
-  auto program = app.sidecar_path("fontc");
+  auto program = host.sidecar_path("fontc");
   if (!program) return Err("Fontc sidecar missing: " + program.error());
 
-  app::ProcessCommand command;
+  shell::ProcessSpec command;
   command.program = std::move(program.value());
   command.env[kLogFilterVariable] = kLogFilterValue;
   command.args = {"--log", "warn", ufo_copy.string()};
   command.working_dir = output;
   command.limits = {kCompileTimeout, kCompileMemoryBytes, kCompileOutputBytes};
-  auto run = app.run_process(command);
+  auto run = host.run_process(command);
   if (!run) return Err("Fontc spawn failed: " + run.error());
 
   if (auto stopped = describe_stop(*run)) return Err(std::move(*stopped));

@@ -10,14 +10,14 @@
 namespace zarvel::app {
 namespace {
 
-void start(TaskExecutor& tasks, AppHandle& app, void (*task)(AppHandle&)) {
+void start(shell::TaskExecutor& tasks, AppHandle& app, void (*task)(AppHandle&)) {
   AppHandle* handle = &app;
   tasks.spawn([handle, task] { task(*handle); });
 }
 
 }  // namespace
 
-void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles, MenuItem item,
+void run_menu_action(AppHandle& app, shell::TaskExecutor& tasks, shell::TaskExecutor& compiles, MenuItem item,
                      const std::string& project_address) {
   switch (item) {
     case MenuItem::OpenUfo: start(tasks, app, open_ufo_menu_task); break;
@@ -36,7 +36,7 @@ void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles
       break;
     case MenuItem::ExportTtf: start(compiles, app, export_ttf_menu_task); break;
     case MenuItem::ExportOtf:
-      app.show_message(MessageKind::Info, texts::kOtfMenuTitle, texts::kOtfExportMessage);
+      app.show_message(shell::DialogKind::Info, texts::kOtfMenuTitle, texts::kOtfExportMessage);
       break;
     case MenuItem::ViewOnGitLab: app.open_url(project_address); break;
     case MenuItem::Documentation: app.open_url(project_address + "/-/blob/main/README.md"); break;

@@ -14,18 +14,6 @@
 namespace zarvel::app {
 namespace {
 
-// Hands tasks to one of the application's lanes: its worker pool or its compile lane.
-class LaneExecutor : public TaskExecutor {
- public:
-  using Lane = void (Application::*)(std::function<void()>);
-  LaneExecutor(Application& app, Lane lane) : app_(app), lane_(lane) {}
-  void spawn(std::function<void()> task) override { (app_.*lane_)(std::move(task)); }
-
- private:
-  Application& app_;
-  Lane lane_;
-};
-
 struct MenuHandler {
   std::vector<std::pair<std::string, MenuItem>> items;  // identifiers in the order they are compared
   std::string project_address;
@@ -75,9 +63,7 @@ void handle_menu_event(Application& app, const std::string& item_id) {
   const auto& handler = menu_handler();
   for (const auto& [id, item] : handler.items) {
     if (id == item_id) {
-      LaneExecutor tasks(app, &Application::spawn);
-      LaneExecutor compiles(app, &Application::spawn_compile);
-      run_menu_action(app, tasks, compiles, item, handler.project_address);
+      run_menu_action(app, app.tasks(), app.compiles(), item, handler.project_address);
       return;
     }
   }

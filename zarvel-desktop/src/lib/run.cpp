@@ -10,12 +10,12 @@
 #include <string>
 
 #include "zarvel/app/application.hpp"
-#include "zarvel/commands/dispatch.hpp"
 #include "zarvel/app/menus.hpp"
 #include "zarvel/app/texts.hpp"
 #include "zarvel/app/window_events.hpp"
-#include "zarvel/config/app_context.hpp"
+#include "zarvel/commands/dispatch.hpp"
 #include "zarvel/compile/temp_dir.hpp"
+#include "zarvel/config/app_context.hpp"
 #include "zarvel/shell/process_runner.hpp"
 #include "zarvel/shell/shell.hpp"
 
@@ -86,15 +86,6 @@ bool automation_requested() {
   return e2e != nullptr && std::strcmp(e2e, "1") == 0 && inspector != nullptr && inspector[0] != '\0';
 }
 
-class PoolExecutor : public TaskExecutor {
- public:
-  explicit PoolExecutor(shell::TaskPool& pool) : pool_(pool) {}
-  void spawn(std::function<void()> task) override { pool_.spawn(std::move(task)); }
-
- private:
-  shell::TaskPool& pool_;
-};
-
 }  // namespace
 
 void run() { run_with_context(config::build_app_context); }
@@ -131,23 +122,12 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
   }
   shell::TaskPool compile_pool(kCompileWorkers);
   Application app(shell, state, compile_pool);
-  PoolExecutor executor(shell.pool());
-  PoolExecutor compile_lane(compile_pool);
-  CommandDispatcher dispatcher(app, executor, compile_lane);
+  CommandDispatcher dispatcher(app, app.tasks(), app.compiles());
   // Folders of compiles that a killed or crashed run left behind.
-  shell.pool().spawn([] { compile::sweep_stale_compile_folders(); });
+  app.tasks().spawn([] { compile::sweep_stale_compile_folders(); });
 
   shell.on_window_event([&app](shell::WindowEvent& event) { handle_window_event(app, event); });
-  shell.on_command([&dispatcher](shell::Invocation invocation) {
-    CommandPayload payload;
-    if (auto* json = std::get_if<nlohmann::json>(&invocation.payload)) {
-      payload = std::move(*json);
-    } else {
-      payload = BytesPayload{std::move(std::get<std::vector<std::uint8_t>>(invocation.payload))};
-    }
-    return dispatcher.dispatch_command({std::move(invocation.command), std::move(payload), std::move(invocation.respond),
-                                        std::move(invocation.respond_with_bytes), std::move(invocation.answer_form)});
-  });
+  shell.on_command([&dispatcher](shell::Invocation invocation) { return dispatcher.dispatch_command(std::move(invocation)); });
   const int code = shell.run([&app](shell::Shell&) { return setup_menus(app); });
   leave(code);
 }

@@ -9,7 +9,7 @@ void handle_window_event(Application& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEvent::Kind::CloseRequested || event.close_request == nullptr) return;
   if (!close_needs_confirmation(app)) return;
   event.close_request->hold();
-  app.spawn([&app] { confirm_close_task(app); });
+  app.tasks().spawn([&app] { confirm_close_task(app); });
 }
 
 }  // namespace zarvel::app

@@ -1,32 +1,17 @@
 #include "zarvel/project/project_loader.hpp"
 
-#include <cstdio>
 #include <filesystem>
-#include <string_view>
 #include <utility>
 
 #include "zarvel/core/utf8.hpp"
 #include "zarvel/project/fea_summary.hpp"
-#include "zarvel/project/font_info_json.hpp"
 #include "zarvel/fea/parse_fea.hpp"
 #include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::project {
 
-namespace {
-
-// The parser's substitution trace goes to the console, one write per run of whole lines.
-void trace_to_stderr(std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), stderr); }
-
-}  // namespace
-
-void emit_font_loaded(app::AppHandle& app, const FontInfo& info) {
-  if (!app.has_main_window()) return;
-  (void)app.emit_to_main("font-loaded", to_json(info));
-}
-
-Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::string& path) {
+Result<FontInfo, std::string> read_font_info(const std::string& path, const fea::TraceWriter& trace) {
   auto font = ufo::load_ufo(std::filesystem::path(path));
   if (!font) return Err("Failed to load UFO: " + font.error().display());
 
@@ -39,7 +24,7 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
   auto features = io::read_file(std::filesystem::path(path) / "features.fea");
   if (features && utf8::is_valid(*features)) info.feacontent = std::move(*features);
   if (info.feacontent) {
-    auto parsed = fea::parse_fea(*info.feacontent, trace_to_stderr);
+    auto parsed = fea::parse_fea(*info.feacontent, trace);
     if (parsed) {
       FeaSummary summary = summarize_fea(*parsed);
       info.languagesystems = std::move(summary.languagesystems);
@@ -52,14 +37,6 @@ Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::str
 
   info.glyphnames = ufo::default_layer_glyph_names(*font);
   info.glyphcount = info.glyphnames.size();
-
-  // Path and text change together and only now, so a save never pairs one font's folder with
-  // another font's text; a font without a feature file leaves no text behind.
-  if (auto state = app.state().lock()) {
-    (*state)->ufo_path = path;
-    (*state)->fea_content = info.feacontent;
-  }
-  emit_font_loaded(app, info);
   return info;
 }
 

@@ -24,10 +24,10 @@ TEST(Args, DescribesValuesAsTheJsonReaderDoes) {
 }
 
 TEST(Args, OptionalTextMissingOrNullIsAbsent) {
-  const CommandPayload empty = json::object();
-  const CommandPayload null_name = json{{"familyname", nullptr}};
-  const CommandPayload given = json{{"familyname", "Sans"}};
-  const CommandPayload wrong = json{{"familyname", 1}};
+  const shell::Payload empty = json::object();
+  const shell::Payload null_name = json{{"familyname", nullptr}};
+  const shell::Payload given = json{{"familyname", "Sans"}};
+  const shell::Payload wrong = json{{"familyname", 1}};
   EXPECT_EQ(ArgReader("save_ufo_as", empty).optional_string("familyname").value(), std::nullopt);
   EXPECT_EQ(ArgReader("save_ufo_as", null_name).optional_string("familyname").value(), std::nullopt);
   EXPECT_EQ(ArgReader("save_ufo_as", given).optional_string("familyname").value(), "Sans");
@@ -36,9 +36,9 @@ TEST(Args, OptionalTextMissingOrNullIsAbsent) {
 }
 
 TEST(Args, AnyValueAcceptsNullButNotAMissingKey) {
-  const CommandPayload null_tree = json{{"featureTree", nullptr}};
+  const shell::Payload null_tree = json{{"featureTree", nullptr}};
   EXPECT_TRUE(ArgReader("compileandpreview", null_tree).required_value("featureTree").value().is_null());
-  const CommandPayload bytes = BytesPayload{{}};
+  const shell::Payload bytes = std::vector<std::uint8_t>{};
   EXPECT_EQ(ArgReader("compileandpreview", bytes).required_value("featureTree").error(),
             "invalid args `featureTree` for command `compileandpreview`: command compileandpreview expected a value "
             "for key featureTree but the IPC call used a bytes payload");

@@ -10,12 +10,16 @@
 #include <string>
 #include <thread>
 
-#include "fake_app.hpp"
+#include "zarvel/shell/task_pool.hpp"
+#include "zarvel/testing/fake_app.hpp"
 
 namespace zarvel::app::testing {
 namespace {
 
 using nlohmann::json;
+using zarvel::testing::Answer;
+using zarvel::testing::call;
+using zarvel::testing::FakeApp;
 
 TEST(Dispatch, RoutesExactlyTheTwelveNames) {
   const char* names[] = {"open_ufo_folder", "save_ufo",  "save_ufo_as",           "save_and_reload",
@@ -44,7 +48,7 @@ TEST(Dispatch, OtherNamesAreNotHandledAndNotAnswered) {
 TEST(Dispatch, ArgumentFailuresAreAnsweredWithoutRunningTheBody) {
   struct Case {
     const char* command;
-    CommandPayload payload;
+    shell::Payload payload;
     std::string error;
   };
   const Case cases[] = {
@@ -54,7 +58,7 @@ TEST(Dispatch, ArgumentFailuresAreAnsweredWithoutRunningTheBody) {
        "invalid args `content` for command `update_fea_content`: invalid type: integer `5`, expected a string"},
       {"update_fea_content", json{{"content", nullptr}},
        "invalid args `content` for command `update_fea_content`: invalid type: null, expected a string"},
-      {"update_fea_content", BytesPayload{{1, 2, 3}},
+      {"update_fea_content", std::vector<std::uint8_t>{1, 2, 3},
        "invalid args `content` for command `update_fea_content`: command update_fea_content expected a value for key "
        "content but the IPC call used a bytes payload"},
       {"set_fea_modified", json{{"modified", "x"}},
@@ -122,8 +126,8 @@ TEST(Dispatch, StuckCompilesNeverHoldUpSavingOrClosing) {
     auto state = app.state().lock();
     (*state)->ufo_path = folder;
   }
-  ThreadExecutor executor(1);
-  ThreadExecutor compile_lane(1);
+  shell::TaskPool executor(1);
+  shell::TaskPool compile_lane(1);
   CommandDispatcher dispatcher(app, executor, compile_lane);
   std::vector<std::future<std::string>> compiles;
   for (int i = 0; i < 2; ++i) {
@@ -158,7 +162,7 @@ class JitteryApp : public FakeApp {
 // text it sent must be the one left in the state.
 TEST(Dispatch, ContentUpdatesApplyInTheOrderSent) {
   JitteryApp app;
-  ThreadExecutor executor(8);
+  shell::TaskPool executor(8);
   CommandDispatcher dispatcher(app, executor, executor);
   constexpr int kBursts = 20;
   constexpr int kCalls = 100;
@@ -185,7 +189,7 @@ TEST(Dispatch, OrderedLaneKeepsPostOrderAcrossWorkers) {
   std::vector<int> seen;
   std::mutex seen_mutex;
   {
-    ThreadExecutor executor(4);
+    shell::TaskPool executor(4);
     auto lane = std::make_shared<OrderedLane>(executor);
     std::promise<void> done;
     for (int i = 0; i < 500; ++i) {

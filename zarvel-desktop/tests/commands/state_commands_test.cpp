@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "fake_app.hpp"
+#include "zarvel/testing/fake_app.hpp"
 
 namespace zarvel::app::testing {
 namespace {
 
 using nlohmann::json;
+using zarvel::testing::Answer;
+using zarvel::testing::call;
+using zarvel::testing::FakeApp;
 
 bool modified(FakeApp& app) { return (*app.state().lock())->fea_modified; }
 
@@ -40,7 +43,7 @@ TEST(StateCommands, ExitAppKeepsRunningWithUnsavedChanges) {
   Answer answer = call(app, "exit_app", json::object());
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.json, "true");
-  EXPECT_TRUE(app.exit_codes.empty());
+  EXPECT_TRUE(app.exits.empty());
 }
 
 TEST(StateCommands, ExitAppRequestsExitZeroWhenClean) {
@@ -49,7 +52,7 @@ TEST(StateCommands, ExitAppRequestsExitZeroWhenClean) {
   call(app, "set_fea_modified", json{{"modified", false}});
   Answer answer = call(app, "exit_app", json::object());
   EXPECT_EQ(answer.json, "false");
-  EXPECT_EQ(app.exit_codes, std::vector<int>{0});
+  EXPECT_EQ(app.exits, std::vector<int>{0});
 }
 
 TEST(StateCommands, PoisonedLockFailsAllFourAndChangesNothing) {
@@ -65,7 +68,7 @@ TEST(StateCommands, PoisonedLockFailsAllFourAndChangesNothing) {
     Answer answer = call(app, name, args);
     EXPECT_FALSE(answer.ok) << name;
     EXPECT_EQ(answer.json, "\"State lock failed\"") << name;
-    EXPECT_TRUE(app.exit_codes.empty()) << name;
+    EXPECT_TRUE(app.exits.empty()) << name;
   }
 }
 

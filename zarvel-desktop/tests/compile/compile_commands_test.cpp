@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "zarvel/commands/commands.hpp"
-#include "fake_app.hpp"
-#include "spawn_process.hpp"
 #include "test_paths.hpp"
+#include "zarvel/shell/process_runner.hpp"
+#include "zarvel/testing/fake_app.hpp"
 
 namespace fs = std::filesystem;
 using zarvel::testing::FakeApp;
@@ -87,7 +87,7 @@ TEST_F(CompileCommands, FontWithoutLayoutTablesHasNoFeaturesButIsStillSent) {
 }
 
 TEST_F(CompileCommands, CompileAndPreviewWithoutWindowStillAnswers) {
-  app_.window = false;
+  app_.main_window = false;
   open_project(zarvel::testing::tiny_ufo(), std::nullopt);
   EXPECT_TRUE(zarvel::app::compileandpreview(app_, nullptr).ok());
   EXPECT_TRUE(app_.events.empty());
@@ -114,13 +114,13 @@ TEST_F(CompileCommands, ProjectStateProblemsAnswerBeforeAnythingRuns) {
   EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "Lock fail");
   EXPECT_TRUE(app_.events.empty());
   EXPECT_TRUE(app_.save_dialogs.empty());
-  EXPECT_TRUE(app_.commands.empty());
+  EXPECT_TRUE(app_.processes.empty());
 }
 
 TEST_F(CompileCommands, ExportTtfWritesAFontThatHarfBuzzShapesWithItsFeatures) {
   open_project(zarvel::testing::tiny_ufo(), std::nullopt);
   fs::path target = work_ / "out.ttf";
-  app_.save_answer = target;
+  app_.save_answers.push_back(target);
   auto answer = zarvel::app::export_ttf(app_);
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(*answer, "Exported to " + target.string());
@@ -132,10 +132,10 @@ TEST_F(CompileCommands, ExportTtfWritesAFontThatHarfBuzzShapesWithItsFeatures) {
   EXPECT_EQ(app_.save_dialogs[0].filter->extensions, std::vector<std::string>{"ttf"});
 
   // liga joins f and i; kern pulls V towards A (A's advance 600 becomes 520).
-  auto shaped = zarvel::testing::spawn_and_collect({"/usr/bin/hb-shape", {target.string(), "fiAV"}, {}, {}, {}});
+  auto shaped = zarvel::shell::run_process({"/usr/bin/hb-shape", {target.string(), "fiAV"}, {}, {}, {}});
   ASSERT_TRUE(shaped.ok()) << shaped.error();
   EXPECT_EQ(shaped->stdout_bytes, "[f_i=0+520|A=2+520|V=3+600]\n");
-  auto plain = zarvel::testing::spawn_and_collect(
+  auto plain = zarvel::shell::run_process(
       {"/usr/bin/hb-shape", {"--features=-liga,-kern", target.string(), "fiAV"}, {}, {}, {}});
   ASSERT_TRUE(plain.ok()) << plain.error();
   EXPECT_EQ(plain->stdout_bytes, "[f=0+300|i=1+250|A=2+600|V=3+600]\n");
@@ -145,7 +145,7 @@ TEST_F(CompileCommands, ExportTtfCancelledCompilesNothing) {
   open_project(zarvel::testing::tiny_ufo(), std::nullopt);
   EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "No path");
   EXPECT_EQ(app_.save_dialogs.size(), 1u);
-  EXPECT_TRUE(app_.commands.empty());
+  EXPECT_TRUE(app_.processes.empty());
 }
 
 TEST_F(CompileCommands, ExportTtfWithFailingCompileLeavesTheTargetAlone) {
@@ -154,7 +154,7 @@ TEST_F(CompileCommands, ExportTtfWithFailingCompileLeavesTheTargetAlone) {
   write_text(existing, "old content");
   fs::path fresh = work_ / "fresh.ttf";
   for (const auto& target : {existing, fresh}) {
-    app_.save_answer = target;
+    app_.save_answers.push_back(target);
     auto answer = zarvel::app::export_ttf(app_);
     ASSERT_FALSE(answer.ok());
     EXPECT_NE(answer.error().find("features.fea:2:16: Expected \"by\""), std::string::npos) << answer.error();
@@ -165,7 +165,7 @@ TEST_F(CompileCommands, ExportTtfWithFailingCompileLeavesTheTargetAlone) {
 
 TEST_F(CompileCommands, ExportTtfAnswersTheBareWriteError) {
   open_project(zarvel::testing::tiny_ufo(), std::nullopt);
-  app_.save_answer = work_ / "missing-folder/out.ttf";
+  app_.save_answers.push_back(work_ / "missing-folder/out.ttf");
   EXPECT_EQ(zarvel::app::export_ttf(app_).error(), "No such file or directory (os error 2)");
 }
 
@@ -177,7 +177,7 @@ TEST_F(CompileCommands, ExportOtfOnlyTellsTheUser) {
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_EQ(app_.messages[0].title, "Not Available");
   EXPECT_EQ(app_.messages[0].text, "OTF export is not yet implemented.");
-  EXPECT_TRUE(app_.commands.empty());
+  EXPECT_TRUE(app_.processes.empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "zarvel/compile/compile_font.hpp"
 #include "zarvel/compile/temp_dir.hpp"
-#include "fake_app.hpp"
+#include "zarvel/testing/fake_app.hpp"
 #include "zarvel/compile/font_features.hpp"
 #include "test_paths.hpp"
 
@@ -121,8 +121,8 @@ TEST_F(CompileFont, WritesTrimmedTextAndRunsTheCompilerOnTheCopy) {
   ASSERT_TRUE(font.ok()) << font.error();
   EXPECT_EQ(text_of(*font), "feature liga {\n} liga;");
 
-  ASSERT_EQ(app.commands.size(), 1u);
-  const auto& command = app.commands[0];
+  ASSERT_EQ(app.processes.size(), 1u);
+  const auto& command = app.processes[0];
   EXPECT_EQ(command.program, bin_ / "fontc");
   ASSERT_TRUE(command.working_dir.has_value());
   // The compiler works in a folder of its own beside the copy.
@@ -212,7 +212,7 @@ TEST_F(CompileFont, TemporaryFolderThatCannotBeCreatedFailsFirst) {
   auto font = compile(real_app_, zarvel::testing::tiny_ufo(), "");
   ASSERT_FALSE(font.ok());
   EXPECT_EQ(font.error().rfind("Temp dir failed: ", 0), 0u) << font.error();
-  EXPECT_TRUE(real_app_.commands.empty());
+  EXPECT_TRUE(real_app_.processes.empty());
 }
 
 struct FakeOutcome {
@@ -259,27 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
 class CannedRunner : public FakeApp {
  public:
   using FakeApp::FakeApp;
-  zarvel::Result<zarvel::app::ProcessOutput, std::string> run_process(const zarvel::app::ProcessCommand&) override {
+  zarvel::Result<zarvel::shell::ProcessResult, std::string> run_process(const zarvel::shell::ProcessSpec&) override {
     return output;
   }
-  zarvel::app::ProcessOutput output;
+  zarvel::shell::ProcessResult output;
 };
 
 TEST_F(CompileFont, CompilerStoppedByALimitSaysWhich) {
-  using zarvel::app::ProcessEnd;
+  using zarvel::shell::ProcessStop;
   struct Case {
-    ProcessEnd end;
+    ProcessStop end;
     const char* expected;
   };
   const Case cases[] = {
-      {ProcessEnd::TimedOut, "Compilation stopped: the compiler ran for more than 300 seconds."},
-      {ProcessEnd::OutputLimit, "Compilation stopped: the compiler wrote more than 16 MiB of messages."},
-      {ProcessEnd::Quitting, "Compilation stopped: the program is quitting."},
+      {ProcessStop::TimedOut, "Compilation stopped: the compiler ran for more than 300 seconds."},
+      {ProcessStop::OutputLimit, "Compilation stopped: the compiler wrote more than 16 MiB of messages."},
+      {ProcessStop::Quitting, "Compilation stopped: the program is quitting."},
   };
   for (const auto& c : cases) {
     CannedRunner app(bin_.path());
     // Killed by us: no exit code, and whatever it wrote before is beside the point.
-    app.output = {std::nullopt, "[t] partial\n", "", SIGKILL, c.end};
+    app.output = {std::nullopt, SIGKILL, "[t] partial\n", "", c.end};
     auto font = compile(app, zarvel::testing::tiny_ufo(), "");
     ASSERT_FALSE(font.ok());
     EXPECT_EQ(font.error(), c.expected);
@@ -355,7 +355,7 @@ TEST_F(CompileFont, StartUpSweepRemovesOnlyStaleCompileFoldersOfOurs) {
 class ThrowingRunner : public FakeApp {
  public:
   using FakeApp::FakeApp;
-  zarvel::Result<zarvel::app::ProcessOutput, std::string> run_process(const zarvel::app::ProcessCommand&) override {
+  zarvel::Result<zarvel::shell::ProcessResult, std::string> run_process(const zarvel::shell::ProcessSpec&) override {
     throw std::runtime_error("runner broke");
   }
 };
@@ -375,8 +375,8 @@ TEST_F(CompileFont, ConcurrentCompilesShareNothing) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(entries_of(*a), (Entries{{"ss01", "GSUB"}}));
   EXPECT_EQ(entries_of(*b), (Entries{{"ss02", "GSUB"}}));
-  ASSERT_EQ(real_app_.commands.size(), 2u);
-  EXPECT_NE(real_app_.commands[0].working_dir, real_app_.commands[1].working_dir);
+  ASSERT_EQ(real_app_.processes.size(), 2u);
+  EXPECT_NE(real_app_.processes[0].working_dir, real_app_.processes[1].working_dir);
 }
 
 }  // namespace

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "spawn_process.hpp"
 #include "test_paths.hpp"
+#include "zarvel/shell/process_runner.hpp"
 
 namespace fs = std::filesystem;
-using zarvel::app::ProcessOutput;
+using zarvel::shell::ProcessResult;
 using zarvel::testing::ScratchDir;
 
 namespace {
 
-ProcessOutput run_fontc(const fs::path& work, std::vector<std::string> args,
+ProcessResult run_fontc(const fs::path& work, std::vector<std::string> args,
                         std::map<std::string, std::string> env = {{"RUST_LOG", "warn"}}) {
-  zarvel::app::ProcessCommand command{zarvel::testing::fontc_dir() / "fontc", std::move(args), std::move(env), work, {}};
-  auto result = zarvel::testing::spawn_and_collect(command);
+  zarvel::shell::ProcessSpec command{zarvel::testing::fontc_dir() / "fontc", std::move(args), std::move(env), work, {}};
+  auto result = zarvel::shell::run_process(command);
   EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error());
-  return result.ok() ? result.value() : ProcessOutput{};
+  return result.ok() ? result.value() : ProcessResult{};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

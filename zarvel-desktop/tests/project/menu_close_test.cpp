@@ -9,11 +9,6 @@
 #include "zarvel/app/menu_actions.hpp"
 #include "ufo_fixture.hpp"
 
-namespace zarvel::app {
-// Export belongs to another component; the menu only runs it and drops its answer.
-TextResult export_ttf(AppHandle&) { return Err(std::string("export failed")); }
-}  // namespace zarvel::app
-
 namespace zarvel::testing {
 namespace {
 
@@ -22,7 +17,7 @@ using app::MenuItem;
 constexpr const char* kAddress = "https://gitlab.example/zarvel";
 
 // Keeps started tasks so a test can check that the handler itself did no dialog or file work.
-class RecordingExecutor : public app::TaskExecutor {
+class RecordingExecutor : public shell::TaskExecutor {
  public:
   void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
   void run_all() {
@@ -99,7 +94,7 @@ TEST_F(MenuActions, ExportOtfOnlyShowsTheNotice) {
   open_sample("text", true);
   click(MenuItem::ExportOtf);
   ASSERT_EQ(app_.messages.size(), 1u);
-  EXPECT_EQ(app_.messages[0].kind, app::MessageKind::Info);
+  EXPECT_EQ(app_.messages[0].kind, shell::DialogKind::Info);
   EXPECT_EQ(app_.messages[0].title, "Feature Not Available");
   EXPECT_EQ(app_.messages[0].text, "OTF export is not yet implemented.");
   EXPECT_TRUE(app_.events.empty());
@@ -147,7 +142,7 @@ TEST_F(MenuActions, FailuresAreShownInAnErrorDialog) {
        "\u274C Error: No UFO file open\n"},
       {MenuItem::SaveUfoAs, [this](FakeApp& app) { app.save_answers.push_back(dir_ / "absent" / "Copy.ufo"); },
        "Save As Failed", nullptr, ""},
-      {MenuItem::ExportTtf, [](FakeApp&) {}, "Export Failed", "export failed", ""},
+      {MenuItem::ExportTtf, [](FakeApp&) {}, "Export Failed", "No UFO", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -157,7 +152,7 @@ TEST_F(MenuActions, FailuresAreShownInAnErrorDialog) {
     click(c.item);
     EXPECT_EQ(run_tasks().err, c.console);
     ASSERT_EQ(app_.messages.size(), 1u);
-    EXPECT_EQ(app_.messages[0].kind, app::MessageKind::Error);
+    EXPECT_EQ(app_.messages[0].kind, shell::DialogKind::Error);
     EXPECT_EQ(app_.messages[0].title, c.title);
     if (c.text != nullptr) {
       EXPECT_EQ(app_.messages[0].text, c.text);
@@ -219,7 +214,7 @@ struct ConfirmCase {
   const char* name;
   bool modified;
   bool project_open;
-  std::optional<app::Choice> answer;  // absent: no dialog expected
+  std::optional<shell::DialogAnswer> answer;  // absent: no dialog expected
   bool ends;                   // the window closes / the application exits
   bool modified_after_close;
   bool modified_after_exit;  // Exit discards without clearing the flag
@@ -229,10 +224,10 @@ struct ConfirmCase {
 
 const ConfirmCase kConfirmCases[] = {
     {"Unmodified", false, true, std::nullopt, true, false, false, false, false},
-    {"AnswerNoDiscards", true, true, app::Choice::No, true, false, true, false, false},
-    {"AnswerYesSaves", true, true, app::Choice::Yes, true, false, false, true, false},
-    {"AnswerYesWithoutProjectStays", true, false, app::Choice::Yes, false, true, true, false, true},
-    {"DismissedKeepsEverything", true, true, app::Choice::Dismissed, false, true, true, false, false},
+    {"AnswerNoDiscards", true, true, shell::DialogAnswer::Decline, true, false, true, false, false},
+    {"AnswerYesSaves", true, true, shell::DialogAnswer::Accept, true, false, false, true, false},
+    {"AnswerYesWithoutProjectStays", true, false, shell::DialogAnswer::Accept, false, true, true, false, true},
+    {"DismissedKeepsEverything", true, true, shell::DialogAnswer::Dismiss, false, true, true, false, false},
 };
 
 class ConfirmClose : public UfoFixture, public ::testing::WithParamInterface<ConfirmCase> {
@@ -273,7 +268,7 @@ TEST_P(ConfirmClose, WindowClose) {
   check(closed, GetParam().modified_after_close);
   if (GetParam().answer) {
     ASSERT_EQ(app_.questions.size(), 1u);
-    EXPECT_EQ(app_.questions[0].kind, app::MessageKind::Warning);
+    EXPECT_EQ(app_.questions[0].kind, shell::DialogKind::Warning);
     EXPECT_EQ(app_.questions[0].title, "Unsaved Changes");
     EXPECT_EQ(app_.questions[0].text, "Save changes before closing?");
   }
@@ -298,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmClose, ::testing::ValuesIn(kConfirmCase
 
 TEST_F(MenuActions, ExitIsStartedAsATask) {
   open_sample("x", true);
-  app_.yes_no_answers.push_back(app::Choice::No);
+  app_.yes_no_answers.push_back(shell::DialogAnswer::Decline);
   click(MenuItem::Exit);
   EXPECT_TRUE(app_.questions.empty());
   run_tasks();

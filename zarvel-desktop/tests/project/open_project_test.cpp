@@ -19,7 +19,7 @@ class OpenProject : public UfoFixture {};
 
 TEST_F(OpenProject, CancellingThePickerChangesNothing) {
   app_.set_state({"/earlier.ufo", "old text", true});
-  app_.yes_no_answers.push_back(app::Choice::No);
+  app_.yes_no_answers.push_back(shell::DialogAnswer::Decline);
   app_.folder_answers.push_back(std::nullopt);
   auto answer = app::open_ufo_folder(app_);
   ASSERT_FALSE(answer);
@@ -72,7 +72,7 @@ TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
 
 TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndKeepsTheFlag) {
   app_.set_state({std::nullopt, std::nullopt, true});
-  app_.yes_no_answers = {app::Choice::No, app::Choice::No};
+  app_.yes_no_answers = {shell::DialogAnswer::Decline, shell::DialogAnswer::Decline};
   app_.folder_answers = {sample_, sample_};
   ASSERT_TRUE(app::open_ufo_folder(app_));
   ASSERT_TRUE(app::open_ufo_folder(app_));
@@ -117,16 +117,16 @@ TEST_F(OpenProject, MissingFeatureFileClearsTheEarlierText) {
 TEST_F(OpenProject, UnsavedChangesAreSettledBeforeThePicker) {
   struct Case {
     const char* name;
-    app::Choice answer;
+    shell::DialogAnswer answer;
     bool earlier_is_a_ufo;
     std::optional<std::string> error;  // none: the other font is opened
     bool earlier_saved;
   };
   const Case cases[] = {
-      {"NoOpensWithoutSaving", app::Choice::No, true, std::nullopt, false},
-      {"YesSavesThenOpens", app::Choice::Yes, true, std::nullopt, true},
-      {"DismissedCancels", app::Choice::Dismissed, true, "Open cancelled", false},
-      {"FailedSaveCancels", app::Choice::Yes, false, "UFO error: cannot find the metainfo.plist file", false},
+      {"NoOpensWithoutSaving", shell::DialogAnswer::Decline, true, std::nullopt, false},
+      {"YesSavesThenOpens", shell::DialogAnswer::Accept, true, std::nullopt, true},
+      {"DismissedCancels", shell::DialogAnswer::Dismiss, true, "Open cancelled", false},
+      {"FailedSaveCancels", shell::DialogAnswer::Accept, false, "UFO error: cannot find the metainfo.plist file", false},
   };
   const auto other = dir_ / "Other.ufo";
   fs::copy(sample_, other, fs::copy_options::recursive);
@@ -145,7 +145,7 @@ TEST_F(OpenProject, UnsavedChangesAreSettledBeforeThePicker) {
     app_.questions.clear();
     auto answer = app::open_ufo_folder(app_);
     ASSERT_EQ(app_.questions.size(), 1u);
-    EXPECT_EQ(app_.questions[0].kind, app::MessageKind::Warning);
+    EXPECT_EQ(app_.questions[0].kind, shell::DialogKind::Warning);
     EXPECT_EQ(app_.questions[0].title, "Unsaved Changes");
     EXPECT_EQ(app_.questions[0].text, "Save changes before opening another font?");
     EXPECT_EQ(answer ? std::nullopt : std::optional<std::string>(answer.error()), c.error);
@@ -220,7 +220,7 @@ TEST_F(OpenProject, EmptyFontGivesEmptyNamesAndNoGlyphs) {
              "<string>public.default</string><string>glyphs</string></array></array></plist>\n");
   write_file(empty / "glyphs" / "contents.plist",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n");
-  auto info = project::load_font_info(app_, empty.string());
+  auto info = project::read_font_info(empty.string(), {});
   ASSERT_TRUE(info) << info.error();
   EXPECT_EQ(project::to_json(*info),
             R"({"path":")" + empty.string() +

@@ -157,7 +157,7 @@ TEST_F(SaveUfoAs, CopiesTheFolderSetsGivenNamesAndMovesTheProject) {
   EXPECT_EQ(state.fea_content, "unsaved edit");
   EXPECT_TRUE(state.fea_modified);
 
-  app_.yes_no_answers.push_back(app::Choice::No);
+  app_.yes_no_answers.push_back(shell::DialogAnswer::Decline);
   app_.folder_answers.push_back(target);
   auto reopened = app::open_ufo_folder(app_);
   ASSERT_TRUE(reopened) << reopened.error();

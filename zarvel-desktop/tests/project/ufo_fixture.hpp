@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "fake_app.hpp"
+#include "zarvel/testing/fake_app.hpp"
 
 namespace zarvel::testing {
 

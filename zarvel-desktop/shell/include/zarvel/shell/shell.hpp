@@ -20,33 +20,14 @@
 
 #include "zarvel/core/result.hpp"
 #include "zarvel/shell/asset_table.hpp"
+#include "zarvel/shell/bridge_script.hpp"
 #include "zarvel/shell/byte_attachments.hpp"
+#include "zarvel/shell/dialog_types.hpp"
 #include "zarvel/shell/grants.hpp"
+#include "zarvel/shell/invocation.hpp"
 #include "zarvel/shell/task_pool.hpp"
 
 namespace zarvel::shell {
-
-// Raw bytes instead of a JSON object of named arguments.
-using Payload = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
-
-// Settles the page's pending request: ok fulfils it with `json` (a JSON text), otherwise it is
-// rejected with `json` as the error value. Any thread; call once.
-using Responder = std::function<void(bool ok, std::string json)>;
-
-// Fulfils the page's pending request with `json` and the raw bytes its markers name (see
-// byte_attachments.hpp). Any thread; call once, in place of Responder.
-using BytesResponder = std::function<void(std::string json, Attachments bytes)>;
-
-struct Invocation {
-  std::string command;
-  Payload payload;
-  Responder respond;
-  BytesResponder respond_with_bytes = {};
-  // The form the caller asked the answer in (the page's invoke option `answer`), for a command
-  // that can answer more compactly to a page that already holds part of the answer; empty for
-  // the command's own JSON value. Commands with one form ignore it.
-  std::string answer_form = {};
-};
 
 // The application's command handler, on the main thread, for every admitted call that is not one
 // of the shell's own. True when it took the call (it will respond); false rejects the call with
@@ -92,17 +73,6 @@ struct ShellSettings {
   std::string version;
   // Lets a WebDriver session drive the main web view. Never set on a normal start.
   bool automation = false;
-};
-
-enum class DialogKind { Info, Warning, Error };
-enum class DialogButtons { YesNo, OkCancel };
-// Yes / OK, No / Cancel, or the dialog closed without a button (Escape, the close button).
-// Dismiss comes first: a dialog that could not be shown answers the default value.
-enum class DialogAnswer { Dismiss, Accept, Decline };
-
-struct FileFilterSpec {
-  std::string name;
-  std::vector<std::string> extensions;  // without dots
 };
 
 class Shell {
@@ -171,8 +141,5 @@ class Shell {
 
 // "CmdOrCtrl+Shift+S" in GTK's notation ("<Control><Shift>s"); nothing when it is not understood.
 std::optional<std::string> gtk_accelerator_text(std::string_view accelerator);
-
-// The JavaScript that defines window.__ZARVEL__ in the page.
-const std::string& default_bridge_script();
 
 }  // namespace zarvel::shell

@@ -10,15 +10,22 @@
 
 namespace zarvel::shell {
 
-class TaskPool {
+// Where tasks run: a pool of workers, or in tests the calling thread itself.
+class TaskExecutor {
+ public:
+  virtual ~TaskExecutor() = default;
+  virtual void spawn(std::function<void()> task) = 0;
+};
+
+class TaskPool : public TaskExecutor {
  public:
   // Threads start on the first spawn. `threads` 0 picks from the processor count.
   explicit TaskPool(std::size_t threads = 0);
-  ~TaskPool();  // finishes the queued tasks, then joins
+  ~TaskPool() override;  // finishes the queued tasks, then joins
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  void spawn(std::function<void()> task);
+  void spawn(std::function<void()> task) override;
   // True on one of this pool's workers (dialog calls use it to refuse blocking the wrong thread).
   [[nodiscard]] bool on_worker() const;
 

@@ -1,23 +1,15 @@
 #pragma once
 // Reads command arguments by key from a call's payload, with the error texts the page sees.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "zarvel/core/result.hpp"
+#include "zarvel/shell/invocation.hpp"
 
 namespace zarvel::app {
-
-// Raw bytes sent in place of a JSON object of named arguments.
-struct BytesPayload {
-  std::vector<std::uint8_t> bytes;
-};
-using CommandPayload = std::variant<nlohmann::json, BytesPayload>;
 
 // The value as the JSON reader names it in a type mismatch: `string "x"`, `integer `5``,
 // `boolean `true``, `null`, `map`, `sequence`.
@@ -26,7 +18,7 @@ std::string describe_json_value(const nlohmann::json& value);
 // Each failure is already wrapped as "invalid args `{key}` for command `{command}`: {why}".
 class ArgReader {
  public:
-  ArgReader(std::string_view command, const CommandPayload& payload, std::string_view answer_form = {})
+  ArgReader(std::string_view command, const shell::Payload& payload, std::string_view answer_form = {})
       : command_(command), payload_(payload), answer_form_(answer_form) {}
 
   // The form the caller asked the answer in; empty for the command's own JSON value.
@@ -45,7 +37,7 @@ class ArgReader {
   std::string wrap(std::string_view key, const std::string& why) const;
 
   std::string command_;
-  const CommandPayload& payload_;
+  const shell::Payload& payload_;
   std::string_view answer_form_;
 };
 

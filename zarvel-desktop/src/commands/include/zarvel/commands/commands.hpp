@@ -17,7 +17,7 @@ namespace zarvel::app {
 // bytes its markers name.
 struct JsonText {
   std::string text;
-  ByteAttachments bytes = {};
+  shell::Attachments bytes = {};
 };
 
 using TextResult = Result<std::string, std::string>;     // answered as a JSON string

@@ -42,7 +42,7 @@ enum class Caller {
 struct Reply {
   bool ok = false;
   std::string json;
-  ByteAttachments bytes = {};
+  shell::Attachments bytes = {};
 };
 
 struct CommandSpec {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zarvel/commands/app_handle.hpp"
+#include "zarvel/compile/compiler_host.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::compile {
@@ -27,7 +27,7 @@ inline constexpr std::size_t kCompileOutputBytes = std::size_t{16} << 20;
 // beside the copy, and only that folder is searched for the font. Runs the compiler on the
 // calling thread and waits for it; hold no lock while calling. The temporary folder is gone
 // when this returns or throws.
-Result<FontBytes, std::string> compile_font_with_sidecar(app::AppHandle& app, std::string ufo_path,
+Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std::string ufo_path,
                                                          std::string fea_text);
 
 }  // namespace zarvel::compile

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "zarvel/commands/app_handle.hpp"
-#include "zarvel/commands/dispatch.hpp"
+#include "zarvel/shell/task_pool.hpp"
 #include "zarvel/app/menu_items.hpp"
 
 namespace zarvel::app {
 
 // Exports start on `compiles`, every other task on `tasks`.
-void run_menu_action(AppHandle& app, TaskExecutor& tasks, TaskExecutor& compiles, MenuItem item,
+void run_menu_action(AppHandle& app, shell::TaskExecutor& tasks, shell::TaskExecutor& compiles, MenuItem item,
                      const std::string& project_address);
 
 }  // namespace zarvel::app

@@ -1,19 +1,15 @@
 #pragma once
-// Loads a UFO folder as a project: reads and parses its feature file, makes the folder and its
-// text the project state and announces the summary with "font-loaded".
+// Reads a UFO folder as a project: its names and glyphs, and its feature file read and parsed.
 #include <string>
 
-#include "zarvel/commands/app_handle.hpp"
-#include "zarvel/project/font_info.hpp"
 #include "zarvel/core/result.hpp"
+#include "zarvel/fea/substitution_trace.hpp"
+#include "zarvel/project/font_info.hpp"
 
 namespace zarvel::project {
 
-// Error texts begin "Failed to load UFO: "; a failed load leaves the project state as it was.
-// A feature file that does not parse is not an error: it is reported in FontInfo::feaerror.
-Result<FontInfo, std::string> load_font_info(app::AppHandle& app, const std::string& path);
-
-// Sends "font-loaded" with the summary when the window is there; the outcome is not reported.
-void emit_font_loaded(app::AppHandle& app, const FontInfo& info);
+// Error texts begin "Failed to load UFO: ". A feature file that does not parse is not an error:
+// it is reported in FontInfo::feaerror. `trace` gets the parser's substitution trace.
+Result<FontInfo, std::string> read_font_info(const std::string& path, const fea::TraceWriter& trace);
 
 }  // namespace zarvel::project
