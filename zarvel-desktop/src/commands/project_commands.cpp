@@ -12,6 +12,7 @@
 
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
+#include "zarvel/commands/protocol.hpp"
 #include "zarvel/commands/texts.hpp"
 #include "zarvel/project/font_info_json.hpp"
 #include "zarvel/project/project_loader.hpp"
@@ -102,7 +103,7 @@ Result<project::FontInfo, std::string> load_project(AppHandle& app, const std::s
     (*state)->ufo_path = path;
     (*state)->fea_content = info->feacontent;
   }
-  if (app.has_main_window()) (void)app.emit_to_main("font-loaded", project::to_json(*info));
+  if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, project::to_json(*info));
   return info;
 }
 
