@@ -1,4 +1,4 @@
-#include "zarvel/fea/model_memory.hpp"
+#include "zarvel/core/block_memory.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,18 +9,18 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
-#define ZARVEL_MODEL_BLOCKS 1
+#define ZARVEL_MEMORY_BLOCKS 1
 #endif
 
-namespace zarvel::fea {
+namespace zarvel::core {
 
 namespace {
 
 constexpr std::size_t kSmallestBlock = std::size_t{64} << 10U;
 
-thread_local ModelMemory* current = nullptr;
+thread_local BlockMemory* current = nullptr;
 
-#ifdef ZARVEL_MODEL_BLOCKS
+#ifdef ZARVEL_MEMORY_BLOCKS
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20U;
 // From this size on a block is laid on huge pages (one fault per 2 MB instead of 512); below it
@@ -30,7 +30,7 @@ constexpr std::size_t kLargeBlock = std::size_t{1} << 20U;
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 // Every block comes from one address range reserved once, so that telling block memory from heap
-// memory on release is a comparison. Returned blocks are kept for the next parse (their pages are
+// memory on release is a comparison. Returned blocks are kept for the next build (their pages are
 // already there) up to a limit; beyond it their pages go back to the system.
 class Reservation {
  public:
@@ -113,16 +113,16 @@ void* heap_allocate(std::size_t bytes, std::size_t align) {
 }  // namespace
 
 // Blocks double in size, so a few dozen places cover any address space.
-ModelMemory::ModelMemory(std::size_t expected) : next_size_(std::max(expected, kSmallestBlock)) { blocks_.reserve(40); }
+BlockMemory::BlockMemory(std::size_t expected) : next_size_(std::max(expected, kSmallestBlock)) { blocks_.reserve(40); }
 
-ModelMemory::~ModelMemory() {
-#ifdef ZARVEL_MODEL_BLOCKS
+BlockMemory::~BlockMemory() {
+#ifdef ZARVEL_MEMORY_BLOCKS
   for (const Block& block : blocks_) Reservation::get().give_back(block.data, block.size);
 #endif
 }
 
-bool ModelMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
-#ifdef ZARVEL_MODEL_BLOCKS
+bool BlockMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
+#ifdef ZARVEL_MEMORY_BLOCKS
   std::size_t size = std::max(next_size_, at_least);
   char* block = Reservation::get().take(size);
   if (block == nullptr) return false;
@@ -136,7 +136,7 @@ bool ModelMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
 #endif
 }
 
-void* ModelMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
+void* BlockMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
   auto at = reinterpret_cast<std::uintptr_t>(next_);
   at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
   if (next_ == nullptr || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
@@ -148,11 +148,17 @@ void* ModelMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
   return reinterpret_cast<void*>(at);
 }
 
-ModelMemory::Use::Use(ModelMemory& memory) : previous_(current) { current = &memory; }
+void BlockMemory::keep(std::unique_ptr<BlockMemory> other) noexcept {
+  if (!other) return;
+  other->kept_.swap(kept_);
+  kept_ = std::move(other);
+}
 
-ModelMemory::Use::~Use() { current = previous_; }
+BlockMemory::Use::Use(BlockMemory& memory) : previous_(current) { current = &memory; }
 
-namespace model_memory {
+BlockMemory::Use::~Use() { current = previous_; }
+
+namespace block_memory {
 
 void* allocate(std::size_t bytes, std::size_t align) {
   if (current != nullptr) {
@@ -162,7 +168,7 @@ void* allocate(std::size_t bytes, std::size_t align) {
 }
 
 void deallocate(void* data, [[maybe_unused]] std::size_t bytes, std::size_t align) noexcept {
-#ifdef ZARVEL_MODEL_BLOCKS
+#ifdef ZARVEL_MEMORY_BLOCKS
   if (Reservation::get().contains(data)) return;
 #endif
   if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
@@ -172,6 +178,6 @@ void deallocate(void* data, [[maybe_unused]] std::size_t bytes, std::size_t alig
   }
 }
 
-}  // namespace model_memory
+}  // namespace block_memory
 
-}  // namespace zarvel::fea
+}  // namespace zarvel::core
