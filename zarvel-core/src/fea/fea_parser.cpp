@@ -484,8 +484,24 @@ class Engine {
   }
 
   bool substitution() {
-    return rule_from(Rule::substitution, [](char c) { return c == 's' || c == 'i'; },
-                [&] { return sub_ignore() || sub_lookup_context() || sub_inline_context() || sub_simple(); });
+    return rule_from(Rule::substitution, [](char c) { return c == 's' || c == 'i'; }, [&] {
+      return sub_ignore() || (mark_possible() && (sub_lookup_context() || sub_inline_context())) || sub_simple();
+    });
+  }
+
+  // Whether a marked glyph (a quote) can stand in the statement that starts here. The common
+  // unmarked statements then skip the context forms, which would read the same glyphs only to
+  // fail. Such a match can hold a ';' only inside a comment and ends at one, so a first ';' with
+  // no quote and no comment before it rules them out. A run that records failures tries every
+  // form, since their failures go into the syntax error.
+  [[nodiscard]] bool mark_possible() const {
+    if (record_) return true;
+    for (std::uint32_t at = pos_; at < n_; ++at) {
+      const char c = s_[at];
+      if (c == ';') return false;
+      if (c == '\'' || c == '#') return true;
+    }
+    return true;
   }
 
   bool sub_ignore() {
@@ -519,8 +535,8 @@ class Engine {
 
   bool position() {
     return rule_from(Rule::position, [](char c) { return c == 'p' || c == 'i'; }, [&] {
-      return pos_ignore() || pos_lookup_context() || pos_inline_context() || pos_cursive() || pos_mark_to_base() ||
-             pos_mark_to_mark() || pos_basic();
+      return pos_ignore() || (mark_possible() && (pos_lookup_context() || pos_inline_context())) || pos_cursive() ||
+             pos_mark_to_base() || pos_mark_to_mark() || pos_basic();
     });
   }
 
