@@ -2,6 +2,7 @@
 // The document model of a parsed feature file: plain data. A parsed file's texts and lists live
 // in its own memory (model_memory.hpp): copy, rather than move, a part that must outlive the file.
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -148,19 +149,27 @@ struct Language {  // kind 14
   bool operator==(const Language&) const = default;
 };
 
+// The rarer, larger alternatives are held out of line (in the file's memory, like its lists), so
+// that a statement takes 64 bytes instead of the 112 of the largest.
+template <class T>
+inline constexpr bool kHeldApart = std::is_same_v<T, ContextSubstitution> || std::is_same_v<T, ContextPosition> ||
+                                   std::is_same_v<T, Ignore> || std::is_same_v<T, MarkClass>;
+
 class Statement {
  public:
-  using Variant = std::variant<ContextSubstitution, SimpleSubstitution, ContextPosition, Ignore, SimplePosition,
-                               LookupReference, MarkClass, CursivePosition, MarkToBase, MarkToMark, LookupFlag,
-                               Script, Language>;
+  template <class T>
+  using Stored = std::conditional_t<kHeldApart<T>, Apart<T>, T>;
+  using Variant = std::variant<Stored<ContextSubstitution>, SimpleSubstitution, Stored<ContextPosition>,
+                               Stored<Ignore>, SimplePosition, LookupReference, Stored<MarkClass>, CursivePosition,
+                               MarkToBase, MarkToMark, LookupFlag, Script, Language>;
 
   template <class T>
-  Statement(T alternative) : value_(std::move(alternative)) {}  // NOLINT(google-explicit-constructor)
+  Statement(T alternative) : value_(Stored<T>(std::move(alternative))) {}  // NOLINT(google-explicit-constructor)
 
   // The kind number: 0 to 14, never 3.
   [[nodiscard]] int kind() const noexcept {
     switch (value_.index()) {
-      case 0: return std::holds_alternative<ByGlyphs>(std::get<0>(value_).action) ? 0 : 1;
+      case 0: return std::holds_alternative<ByGlyphs>(std::get<0>(value_).get().action) ? 0 : 1;
       case 1: return 2;
       case 2: return 4;
       case 3: return 5;
@@ -177,9 +186,17 @@ class Statement {
   }
 
   template <class T>
-  [[nodiscard]] const T* get_if() const noexcept { return std::get_if<T>(&value_); }
+  [[nodiscard]] const T* get_if() const noexcept {
+    const auto* stored = std::get_if<Stored<T>>(&value_);
+    if constexpr (kHeldApart<T>) {
+      return stored == nullptr ? nullptr : &stored->get();
+    } else {
+      return stored;
+    }
+  }
   template <class T>
-  [[nodiscard]] bool is() const noexcept { return std::holds_alternative<T>(value_); }
+  [[nodiscard]] bool is() const noexcept { return std::holds_alternative<Stored<T>>(value_); }
+  // The alternatives as stored: the held-apart ones are reached through get().
   [[nodiscard]] const Variant& variant() const noexcept { return value_; }
 
   bool operator==(const Statement&) const = default;
@@ -187,6 +204,8 @@ class Statement {
  private:
   Variant value_;
 };
+
+static_assert(sizeof(Statement) <= 64, "a statement's inline alternatives stay small");
 
 struct LookupBlock {
   Text name;

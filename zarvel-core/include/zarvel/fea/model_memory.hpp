@@ -4,8 +4,10 @@
 // with the file. Outside a parse the same types use the ordinary heap.
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,44 @@ class HoldingList : private MemoryHold, public List<T> {
   void hold(std::unique_ptr<ModelMemory> memory) noexcept {
     static_cast<MemoryHold&>(*this) = MemoryHold(std::move(memory));
   }
+};
+
+// One value held out of line, in model memory while a parse builds it, else on the heap; copies
+// are deep and compare by value. A moved-from one reads as an empty value.
+template <class T>
+class Apart {
+ public:
+  Apart(T value) : value_(make(std::move(value))) {}  // NOLINT(google-explicit-constructor)
+  Apart(const Apart& other) : value_(make(T(other.get()))) {}
+  Apart(Apart&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
+  Apart& operator=(const Apart& other) {
+    if (this != &other) Apart(other).swap(*this);
+    return *this;
+  }
+  Apart& operator=(Apart&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~Apart() {
+    if (value_ == nullptr) return;
+    value_->~T();
+    ModelAllocator<T>().deallocate(value_, 1);
+  }
+
+  [[nodiscard]] const T& get() const noexcept {
+    static const T empty{};
+    return value_ == nullptr ? empty : *value_;
+  }
+  void swap(Apart& other) noexcept { std::swap(value_, other.value_); }
+  friend bool operator==(const Apart& a, const Apart& b) { return a.get() == b.get(); }
+
+ private:
+  static T* make(T&& value) {
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+    return new (ModelAllocator<T>().allocate(1)) T(std::move(value));
+  }
+
+  T* value_;
 };
 
 // A text of the model; converts to and from std::string where callers keep their own.
