@@ -77,6 +77,35 @@ TEST(ModelMemory, ValuesOutliveTheirFileWhereverTheyWent) {
   }
 }
 
+// The larger statement forms sit apart from the statement; copying one copies what it holds, and
+// copies assigned over each other stay independent.
+TEST(ModelMemory, StatementsHeldApartCopyWhatTheyHold) {
+  const std::vector<std::string> statements = {
+      "sub glyph_before_long_name glyph_marked_long_name' lookup L glyph_after_long_name;",
+      "sub glyph_before_long_name glyph_marked_long_name' by glyph_replacement_long;",
+      "pos glyph_before_long_name glyph_marked_long_name' <1 2 3 4> glyph_after_long_name;",
+      "ignore sub glyph_before_long_name glyph_marked_long_name' glyph_after_long_name;",
+      "markClass [glyph_first_long_mark glyph_second_long_mark] <anchor 1 2> @MARK_CLASS_NAME;",
+  };
+  for (const std::string& statement : statements) {
+    const std::string text = "lookup L { " + statement + " } L;\n" + feature_text("glyph", 3000);
+    const FeaFile reference = parse(text);
+    ASSERT_EQ(reference.lookups.size(), 1u) << statement;
+    std::optional<Statement> copied;
+    std::optional<Statement> assigned = Statement(Script{"latn"});
+    {
+      const FeaFile file = parse(text);
+      copied = file.lookups[0].statements.at(0);
+      *assigned = *copied;
+      *copied = file.lookups[0].statements.at(0);
+    }
+    churn();
+    EXPECT_EQ(*copied, reference.lookups[0].statements[0]) << statement;
+    EXPECT_EQ(*assigned, reference.lookups[0].statements[0]) << statement;
+    EXPECT_EQ(copied->kind(), reference.lookups[0].statements[0].kind()) << statement;
+  }
+}
+
 TEST(ModelMemory, ParsesOnManyThreadsAtOnceEachGetTheirOwn) {
   constexpr int kThreads = 6;
   std::vector<std::string> glyphs;

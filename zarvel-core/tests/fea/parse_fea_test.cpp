@@ -153,6 +153,37 @@ TEST(ParseFea, TracesEverySubstitutionInSourceOrder) {
   EXPECT_TRUE(result.ok());
 }
 
+// The marked forms are found wherever the quote stands: after comments (which may hold a ';'
+// or a quote of their own), across lines, and beside unmarked statements that read alike.
+TEST(ParseFea, MarkedFormsAreFoundPastCommentsAndLines) {
+  struct Case {
+    std::string statement;
+    std::string form;  // the traced form, or "" for positions
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"sub a # one; two\n b' lookup L c;", "sub_lookup_context", 1},
+      {"sub a # it's\n b' by x;", "sub_inline_context", 0},
+      {"sub a # it's\n b by x;", "sub_simple", 2},
+      {"sub a b\n'\nlookup L;", "sub_lookup_context", 1},
+      {"substitute a' by b;", "sub_inline_context", 0},
+      {"pos a # ;\n b' lookup L;", "", 4},
+      {"pos a # '\n b 10;", "", 6},
+      {"pos a b' <1 2 3 4>;", "", 4},
+      {"position a#'\n' <1 2 3 4>;", "", 4},
+      {"ignore pos a b';", "", 5},
+  };
+  for (const Case& c : cases) {
+    Collected trace;
+    const auto result = parse_fea("lookup L { " + c.statement + " } L;", trace.writer());
+    ASSERT_TRUE(result.ok()) << c.statement << ": " << result.error().display();
+    ASSERT_EQ(result.value().lookups.at(0).statements.size(), 1u) << c.statement;
+    EXPECT_EQ(result.value().lookups[0].statements[0].kind(), c.kind) << c.statement;
+    const std::string traced = c.form.empty() ? "" : "Matched substitution rule: " + c.form + " for input: " + c.statement + "\n";
+    EXPECT_EQ(trace.text, traced) << c.statement;
+  }
+}
+
 // A long trace comes in several runs, each of whole lines, so one write per run tears no line.
 TEST(ParseFea, LongTraceComesInRunsOfWholeLines) {
   std::string text = "feature liga {\n";
