@@ -1,5 +1,6 @@
 #include "zarvel/ufo/load_ufo.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <set>
@@ -10,12 +11,14 @@
 #include "file_names.hpp"
 #include "glif_io.hpp"
 #include "parallel.hpp"
+#include "thread_memories.hpp"
 #include "upgrade.hpp"
 #include "zarvel/core/utf8.hpp"
 
 namespace zarvel::ufo {
 namespace fs = std::filesystem;
 using detail::read_file;
+using detail::ThreadMemories;
 
 namespace {
 
@@ -113,7 +116,12 @@ Loaded<Kerning> read_kerning(const fs::path& folder) {
   return kerning;
 }
 
-Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string directory) {
+// About what a glyph's outline, anchors and place in the layer take; more only means another block.
+constexpr std::size_t kBytesPerGlyph = 2048;
+// Below this many glyphs a layer's values fit in the heap's warm pages.
+constexpr std::size_t kOwnMemoryFrom = 256;
+
+Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string directory, ThreadMemories& memories) {
   const auto layer_folder = folder / directory;
   const auto layer_error = [&] { return fail("failed to load layer '" + name + "' from '" + layer_folder.string() + "'"); };
   Layer layer;
@@ -137,15 +145,26 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     }
     listed.push_back(&entry);
   }
-  // Each glyph is read straight into its place in the layer.
+  // Each glyph is read straight into its place in the layer, a large layer's into the font's own
+  // memory, which each reading thread takes a part of.
+  const bool own_memory = listed.size() >= kOwnMemoryFrom;
+  const std::size_t expected = listed.size() * kBytesPerGlyph / std::max<std::size_t>(1, detail::usable_cores());
+  const auto use_own_memory = [&]() -> std::optional<core::BlockMemory::Use> {
+    if (!own_memory) return std::nullopt;
+    return std::optional<core::BlockMemory::Use>(std::in_place, memories.for_this_thread(expected));
+  };
   std::vector<Glyph*> glyphs(listed.size(), nullptr);
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    glyphs[i] = &layer.glyphs[listed[i]->key];
-    layer.file_names.emplace(listed[i]->key, listed[i]->value.text);
+  {
+    const auto use = use_own_memory();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      glyphs[i] = &layer.glyphs[listed[i]->key];
+      layer.file_names.emplace(listed[i]->key, listed[i]->value.text);
+    }
   }
   std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
   std::vector<char> read(listed.size(), 0);
   detail::parallel_for(listed.size(), [&](std::size_t i) {
+    const auto use = use_own_memory();
     auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes);
     if (!bytes) {
       problems[i] = bytes.error().problem;
@@ -175,7 +194,8 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   return layer;
 }
 
-Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_version, std::size_t& default_layer) {
+Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_version, std::size_t& default_layer,
+                                       ThreadMemories& memories) {
   std::vector<std::pair<std::string, std::string>> listed;  // name, folder
   if (format_version >= 3) {
     const auto path = folder / "layercontents.plist";
@@ -215,7 +235,7 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   if (!has_default || !*has_default_folder) return fail("missing the default layer ('glyphs' subdirectory)");
   std::vector<Layer> layers;
   for (auto& [name, directory] : listed) {
-    auto layer = read_layer(folder, std::move(name), std::move(directory));
+    auto layer = read_layer(folder, std::move(name), std::move(directory), memories);
     if (!layer) return Err{std::move(layer).error()};
     layers.push_back(std::move(layer).value());
   }
@@ -321,9 +341,10 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
     font_part.emplace(read_font_part());
   }
   std::size_t default_layer = 0;
+  ThreadMemories glyph_memory;  // before the layers, so that it goes after them
   auto layers = [&]() -> Loaded<std::vector<Layer>> {
     try {
-      return read_layers(folder, version, default_layer);
+      return read_layers(folder, version, default_layer, glyph_memory);
     } catch (...) {
       if (font_part_thread.joinable()) font_part_thread.join();
       throw;
@@ -335,6 +356,7 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   if (!layers) return Err{std::move(layers).error()};
   font.default_layer = default_layer;
   font.layers = std::move(*layers);
+  font.memory = FontMemory(glyph_memory.release());
 
   if (version < 3) {
     std::set<std::string> glyph_names;

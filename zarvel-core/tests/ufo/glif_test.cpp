@@ -48,7 +48,7 @@ TEST(GlifTest, ReadsEveryElement) {
   EXPECT_EQ(glyph->name, "Aacute");
   EXPECT_EQ(glyph->width, 600.5);
   EXPECT_EQ(glyph->height, 700);
-  EXPECT_EQ(glyph->unicodes, (std::vector<std::uint32_t>{0xC1, 0x1F600})) << "duplicates dropped";
+  EXPECT_EQ(glyph->unicodes, (List<std::uint32_t>{0xC1, 0x1F600})) << "duplicates dropped";
   EXPECT_EQ(glyph->note, "line & one\n  line two");
   ASSERT_TRUE(glyph->image);
   EXPECT_EQ(glyph->image->file_name, "sketch.png");

@@ -1,20 +1,30 @@
 #pragma once
 // The in-memory form of a UFO font source: everything the reader knows, written back whole.
+// A loaded font's glyphs live in memory the font holds (zarvel/core/block_memory.hpp): copy,
+// rather than move, a layer or glyph that must outlive its font.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "zarvel/core/block_memory.hpp"
 #include "zarvel/ufo/plist.hpp"
 #include "zarvel/ufo/point.hpp"
 
 namespace zarvel::ufo {
 
+// The glyphs' containers: in the font's own memory while it is loaded, on the heap otherwise.
+template <class T>
+using List = std::vector<T, core::BlockAllocator<T>>;
+template <class Value>
+using NameMap = std::map<std::string, Value, std::less<std::string>, core::BlockAllocator<std::pair<const std::string, Value>>>;
+
 struct Contour {
   std::optional<std::string> identifier;
-  std::vector<Point> points;
+  List<Point> points;
   bool operator==(const Contour&) const = default;
 };
 
@@ -57,12 +67,12 @@ struct Glyph {
   std::string name;
   double width = 0;
   double height = 0;
-  std::vector<std::uint32_t> unicodes;
+  List<std::uint32_t> unicodes;
   std::optional<std::string> note;
   std::optional<Image> image;
-  std::vector<Guideline> guidelines;
-  std::vector<Anchor> anchors;
-  std::vector<OutlineElement> outline;
+  List<Guideline> guidelines;
+  List<Anchor> anchors;
+  List<OutlineElement> outline;
   PlistDict lib;          // without "public.objectLibs", which object_libs holds
   PlistDict object_libs;  // identifier -> dictionary, stored as the lib's "public.objectLibs"
   bool operator==(const Glyph&) const = default;
@@ -71,8 +81,8 @@ struct Glyph {
 struct Layer {
   std::string name;
   std::string directory;  // folder name it was read from; empty for a new layer
-  std::map<std::string, Glyph> glyphs;            // by name, ascending UTF-8 byte order
-  std::map<std::string, std::string> file_names;  // glyph name -> .glif file name it was read from
+  NameMap<Glyph> glyphs;            // by name, ascending UTF-8 byte order
+  NameMap<std::string> file_names;  // glyph name -> .glif file name it was read from
   PlistDict info;  // layerinfo.plist; empty when the layer has none
   bool operator==(const Layer& other) const { return name == other.name && glyphs == other.glyphs && info == other.info; }
 };
@@ -83,7 +93,14 @@ using FileStore = std::map<std::string, std::vector<std::uint8_t>>;
 using Groups = std::map<std::string, std::vector<std::string>>;
 using Kerning = std::map<std::string, std::map<std::string, double>>;
 
+// The memory of a loaded font's glyphs; no part of the font's value.
+struct FontMemory : core::MemoryHold {
+  using MemoryHold::MemoryHold;
+  friend bool operator==(const FontMemory& /*a*/, const FontMemory& /*b*/) noexcept { return true; }
+};
+
 struct Font {
+  FontMemory memory;      // first, so that it goes last, after every glyph in it
   PlistDict font_info;    // every key of fontinfo.plist, known or not
   PlistDict lib;          // without "public.objectLibs", which object_libs holds
   PlistDict object_libs;  // libs of the font info's guidelines, by identifier
