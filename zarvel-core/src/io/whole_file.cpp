@@ -72,7 +72,7 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
   return {};
 }
 
-bool link_if_same(const std::filesystem::path&, const std::filesystem::path&, std::string_view) { return false; }
+bool link_if_same(const std::filesystem::path&, const std::filesystem::path&, std::string_view, bool) { return false; }
 
 #else
 
@@ -92,6 +92,20 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// The file's data on the disk (its metadata goes with its folder's flush); cheap for a file whose
+// data is there already, as the save that wrote it flushed it.
+bool flush_file_data([[maybe_unused]] int fd) {
+#ifdef __linux__
+  int result;
+  do {
+    result = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
 
 template <class Bytes>
 Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uintmax_t limit, Links links) {
@@ -137,7 +151,8 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
   return fd.close();
 }
 
-bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes) {
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes,
+                  bool flush_data) {
   Descriptor fd(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;
   struct stat info {};
@@ -156,6 +171,7 @@ bool link_if_same(const std::filesystem::path& existing, const std::filesystem::
     if (got <= 0 || std::memcmp(buffer, bytes.data() + done, static_cast<std::size_t>(got)) != 0) return false;
     done += static_cast<std::size_t>(got);
   }
+  if (flush_data && !flush_file_data(fd.get())) return false;
   return ::link(existing.c_str(), path.c_str()) == 0;
 }
 

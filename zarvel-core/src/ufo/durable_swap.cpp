@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "parallel.hpp"
@@ -42,13 +44,17 @@ bool flush_one(const fs::path& path, bool is_folder) {
 
 }  // namespace
 
-bool flush_tree(const fs::path& folder) {
+bool flush_tree(const fs::path& folder, const std::vector<fs::path>& flushed) {
 #ifdef _WIN32
   (void)folder;
+  (void)flushed;
   return true;
 #else
   // Per file rather than syncfs: a save must not wait for other programs' writes to the
   // same disk. Flushed from several threads, so the file system can commit them together.
+  std::unordered_set<std::string_view> done;
+  done.reserve(flushed.size());
+  for (const auto& path : flushed) done.insert(path.native());
   std::vector<std::pair<fs::path, bool>> entries = {{folder, true}};
   std::error_code ec;
   // The entry's own type, which the folder listing already carries: no call per file.
@@ -59,16 +65,18 @@ bool flush_tree(const fs::path& folder) {
     }
     const bool is_folder = it->is_directory(ec);
     if (ec) return false;
-    if (is_folder || it->is_regular_file(ec)) entries.emplace_back(it->path(), is_folder);
+    if (is_folder || (it->is_regular_file(ec) && !done.contains(it->path().native()))) {
+      entries.emplace_back(it->path(), is_folder);
+    }
     if (ec) return false;
   }
   if (ec) return false;
-  std::vector<char> flushed(entries.size(), 0);
+  std::vector<char> results(entries.size(), 0);
   constexpr std::size_t kFlushesInFlight = 32;
   parallel_for(
-      entries.size(), [&](std::size_t i) { flushed[i] = flush_one(entries[i].first, entries[i].second); },
+      entries.size(), [&](std::size_t i) { results[i] = flush_one(entries[i].first, entries[i].second); },
       kFlushesInFlight);
-  for (const char ok : flushed) {
+  for (const char ok : results) {
     if (!ok) return false;
   }
   return true;

@@ -42,11 +42,15 @@ std::optional<std::string> fill(const Font& font, const fs::path& staging, const
   // Unchanged glyph files of the folder being replaced are linked, not written again; files of
   // another folder never are, or the two fonts would share them.
   const bool replaces_previous = carry_from == target && is_real_folder(target);
-  if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(), flush)) return failure;
+  std::vector<fs::path> flushed;
+  if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(),
+                                        flush ? &flushed : nullptr)) {
+    return failure;
+  }
   if (is_real_folder(carry_from) && !detail::carry_over(carry_from, staging)) return std::string(kCreateError);
   std::error_code ec;
   if (is_real_folder(target)) fs::permissions(staging, fs::status(target, ec).permissions(), ec);
-  if (flush && !detail::flush_tree(staging)) return std::string("failed to write the font to disk");
+  if (flush && !detail::flush_tree(staging, flushed)) return std::string("failed to write the font to disk");
   return std::nullopt;
 }
 

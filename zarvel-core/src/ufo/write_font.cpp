@@ -21,11 +21,15 @@ constexpr std::string_view kManagedKeyMessage =
 
 using Failure = std::optional<std::string>;
 
-// Whether each written file starts on its way to the disk at once (the save flushes).
+// Where the save flushes (`flushed` given), each written file starts on its way to the disk at
+// once, and a linked one has its data flushed and is listed as done.
 struct Output {
-  bool start_writeback = false;
+  std::vector<fs::path>* flushed = nullptr;
   [[nodiscard]] bool write(const fs::path& path, std::string_view bytes) const {
-    return write_new_file(path, bytes, start_writeback);
+    return write_new_file(path, bytes, flushed != nullptr);
+  }
+  [[nodiscard]] bool link(const fs::path& existing, const fs::path& path, std::string_view bytes) const {
+    return link_if_same(existing, path, bytes, flushed != nullptr);
   }
 };
 
@@ -139,6 +143,7 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
   }
   std::vector<GlifWrite> results(glyphs.size(), GlifWrite::Ok);
   std::vector<char> written(glyphs.size(), 0);
+  std::vector<char> linked(glyphs.size(), 0);
   parallel_for(glyphs.size(), [&](std::size_t i) {
     const auto& name = contents.entries[i].key;
     std::string text;
@@ -152,12 +157,13 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     if (results[i] != GlifWrite::Ok) return;
     const auto target = layer_folder / contents.entries[i].value.text;
     const auto previous = previous_files[i];
-    written[i] = (previous != nullptr && link_if_same(previous_folder / *previous, target, text)) ||
-                 out.write(target, text);
+    linked[i] = previous != nullptr && out.link(previous_folder / *previous, target, text);
+    written[i] = linked[i] || out.write(target, text);
   });
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
     if (!written[i]) return error;
+    if (linked[i] && out.flushed != nullptr) out.flushed->push_back(layer_folder / contents.entries[i].value.text);
   }
   if (write_plist_file(out, layer_folder, "contents.plist", contents, error)) return error;
   if (!layer.info.empty() &&
@@ -231,8 +237,8 @@ std::string without_crlf(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous, bool start_writeback) {
-  const Output out{start_writeback};
+                                      const fs::path& previous, std::vector<fs::path>* flushed) {
+  const Output out{flushed};
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
 

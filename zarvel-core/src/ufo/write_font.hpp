@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarvel/ufo/font.hpp"
 
@@ -12,10 +13,13 @@ namespace zarvel::ufo::detail {
 // writer's message on failure, naming paths below `shown_folder` (where the folder will end
 // up); the folder may then hold part of the font. A glyph file whose bytes equal those of the
 // file it was read from in `previous` (the folder the font came from; empty for none) is
-// linked to it rather than written again. `start_writeback`: the folder is flushed once
-// written, so each file starts on its way to the disk as soon as it is written.
+// linked to it rather than written again. `flushed`, when given: the folder is flushed once
+// written, so each file starts on its way to the disk as soon as it is written, and a linked
+// file's data is flushed as it is linked; their paths are added to `flushed`, which the folder's
+// flush then passes over.
 std::optional<std::string> write_font(const Font& font, const std::filesystem::path& folder,
                                       const std::filesystem::path& shown_folder,
-                                      const std::filesystem::path& previous = {}, bool start_writeback = false);
+                                      const std::filesystem::path& previous = {},
+                                      std::vector<std::filesystem::path>* flushed = nullptr);
 
 }  // namespace zarvel::ufo::detail

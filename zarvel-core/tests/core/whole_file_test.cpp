@@ -98,13 +98,18 @@ TEST_F(WholeFile, WriteAnswersTheSystemsError) {
 }
 
 TEST_F(WholeFile, LinksOnlyToASingleNamedFileWithTheSameBytes) {
-  ASSERT_FALSE(write_file(dir_ / "old", "glyph"));
-  EXPECT_FALSE(link_if_same(dir_ / "old", dir_ / "differs", "other"));
-  EXPECT_FALSE(fs::exists(dir_ / "differs"));
-  ASSERT_TRUE(link_if_same(dir_ / "old", dir_ / "same", "glyph"));
-  EXPECT_EQ(fs::hard_link_count(dir_ / "same"), 2U);
-  // Now "old" has two names, so it is never shared a third time.
-  EXPECT_FALSE(link_if_same(dir_ / "old", dir_ / "third", "glyph"));
+  for (const bool flush_data : {false, true}) {
+    SCOPED_TRACE(flush_data ? "flushing the data first" : "as it is");
+    const auto folder = dir_ / (flush_data ? "flushed" : "plain");
+    fs::create_directory(folder);
+    ASSERT_FALSE(write_file(folder / "old", "glyph"));
+    EXPECT_FALSE(link_if_same(folder / "old", folder / "differs", "other", flush_data));
+    EXPECT_FALSE(fs::exists(folder / "differs"));
+    ASSERT_TRUE(link_if_same(folder / "old", folder / "same", "glyph", flush_data));
+    EXPECT_EQ(fs::hard_link_count(folder / "same"), 2U);
+    // Now "old" has two names, so it is never shared a third time.
+    EXPECT_FALSE(link_if_same(folder / "old", folder / "third", "glyph", flush_data));
+  }
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
 // name holding exactly them: nothing is written, and data already on the disk needs no
 // flushing. Only for a folder that replaces the one holding `existing`, which then goes, so
 // no file stays shared. False when the bytes differ or the file system cannot link; the
-// caller then writes.
-bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes);
+// caller then writes. `flush_data`: the existing file's data is forced to the disk first, so the
+// new name needs only its folder flushed.
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes,
+                  bool flush_data = false);
 
 }  // namespace zarvel::io
