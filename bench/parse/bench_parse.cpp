@@ -7,12 +7,14 @@
 // With --runs 0 only the file read and the first parse run, as a user meets them: the whole
 // process, cold and pinned, beside feaLib (compare_fealib.sh).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,36 +24,71 @@
 #include <string>
 #include <string_view>
 
-#include "zarvel/core/huge_pages.hpp"
 #include "zarvel/fea/fea_parser.hpp"
 #include "zarvel/fea/parse_fea.hpp"
 
 namespace {
 
-// One read into a buffer of the file's size: no growth, no copies.
-bool read_file(const char* path, std::string& out) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  std::size_t done = 0;
-  if (ok) {
-    out.reserve(static_cast<std::size_t>(info.st_size));
-    zarvel::core::advise_huge_pages(out.data(), out.capacity());  // a few faults, not thousands
-    out.resize(static_cast<std::size_t>(info.st_size));
-    while (done < out.size()) {
-      const ssize_t got = read(fd, out.data() + done, out.size() - done);
+// The file's bytes, read once into memory taken for them alone: never zero-filled first (the
+// read writes every byte), and on huge pages from 512 KB on, where one fault per 2 MB costs less
+// than one per 4 KB (here a 4 KB fault takes 15-40 us).
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (mapped_ != nullptr) munmap(mapped_, mapped_size_);
+  }
+
+  bool read(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && allocate(static_cast<std::size_t>(info.st_size));
+    while (ok && size_ < capacity_) {
+      const ssize_t got = ::read(fd, data_ + size_, capacity_ - size_);
+      if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         ok = got == 0;
         break;
       }
-      done += static_cast<std::size_t>(got);
+      size_ += static_cast<std::size_t>(got);
     }
+    close(fd);
+    return ok;
   }
-  out.resize(done);
-  close(fd);
-  return ok;
-}
+
+  [[nodiscard]] std::string_view text() const { return {data_, size_}; }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20U;
+  static constexpr std::size_t kOnHugePagesFrom = std::size_t{512} << 10U;
+
+  bool allocate(std::size_t bytes) {
+    if (bytes == 0) return true;
+    const bool huge = bytes >= kOnHugePagesFrom;
+    const std::size_t rounded = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    mapped_size_ = rounded + (huge ? kHugePage : 0);
+    void* mapped = mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    mapped_ = mapped;
+    auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    if (huge) {
+      at = (at + kHugePage - 1) / kHugePage * kHugePage;
+      (void)madvise(reinterpret_cast<void*>(at), rounded, MADV_HUGEPAGE);
+    }
+    data_ = reinterpret_cast<char*>(at);
+    capacity_ = bytes;
+    return true;
+  }
+
+  void* mapped_ = nullptr;
+  std::size_t mapped_size_ = 0;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 double cpu_seconds() {
   timespec now{};
@@ -75,7 +112,7 @@ double best_seconds(int runs, F&& run) {
 }
 
 // Counts tokens the way a lexer would see them: words, numbers, single punctuation, comments.
-std::size_t scan_tokens(const std::string& text) {
+std::size_t scan_tokens(std::string_view text) {
   std::size_t tokens = 0;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -92,7 +129,7 @@ std::size_t scan_tokens(const std::string& text) {
       ++i;
     } else if (c == '#') {
       const auto feed = text.find('\n', i);
-      i = feed == std::string::npos ? n : feed;
+      i = feed == std::string_view::npos ? n : feed;
     } else if (word(c)) {
       while (i < n && word(static_cast<unsigned char>(text[i]))) ++i;
       ++tokens;
@@ -149,14 +186,15 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--parse-only") continue;  // the default; kept for older scripts
-    std::string text;
+    FileBytes file;
     const double read_start = wall_seconds();
-    if (!read_file(argv[i], text)) {
+    if (!file.read(argv[i])) {
       std::printf("%-28s cannot read\n", argv[i]);
       status = 1;
       continue;
     }
     const double read_s = wall_seconds() - read_start;
+    const std::string_view text = file.text();
     std::string error;
     double first_s = 0;
     double best_s = 0;
