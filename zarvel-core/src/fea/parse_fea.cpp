@@ -103,10 +103,7 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
 // text with a syntax error anywhere writes none.
 class DocumentBuilder final : public TopLevelSink {
  public:
-  // Feature code holds about one substitution per 50 bytes; a denser file only grows the list.
-  DocumentBuilder(std::string_view text, const TraceWriter& trace) : trace_(trace, true) {
-    trace_.expect(text.size() / 32);
-  }
+  DocumentBuilder(std::string_view text, const TraceWriter& trace) : trace_(trace, text) {}
 
   void statement(const RuleMatch& match) override {
     if (error_) return;

@@ -369,7 +369,7 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
 }
 
 Result<std::optional<Statement>, CoreError> parse_statement(const RuleMatch& match, const TraceWriter& trace) {
-  TraceSink sink(trace, false);
+  TraceSink sink(trace);
   return build_statement(match, sink);
 }
 

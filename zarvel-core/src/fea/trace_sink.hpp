@@ -1,6 +1,7 @@
 #pragma once
 // Where the builder's substitution trace lines go: straight to the caller's writer, or kept until
 // the whole parse is known to succeed and then handed over in runs of whole lines.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,13 @@ namespace zarvel::fea {
 
 class TraceSink {
  public:
-  // `deferred`: keep the lines until flush(), which writes them, or discard(), which drops them.
-  // A deferred sink keeps views of the matched text, which must outlive it until then.
-  // `writer` may be empty (no trace) and must outlive the sink.
-  TraceSink(const TraceWriter& writer, bool deferred) : writer_(writer), deferred_(deferred) {}
+  // Writes each line as it comes. `writer` may be empty (no trace) and must outlive the sink.
+  explicit TraceSink(const TraceWriter& writer) : writer_(writer) {}
+  // Keeps the lines of matches inside `text` until flush(), which writes them, or discard(), which
+  // drops them; `text` must outlive the sink until then.
+  TraceSink(const TraceWriter& writer, std::string_view text) : writer_(writer), text_(text), deferred_(true) {
+    expect(text.size() / kBytesPerLine);
+  }
   TraceSink(const TraceSink&) = delete;
   TraceSink& operator=(const TraceSink&) = delete;
   ~TraceSink() { flush(); }
@@ -26,7 +30,7 @@ class TraceSink {
   void substitution(Rule form, std::string_view input) {
     if (!writer_) return;
     if (deferred_) {
-      kept_.push_back({form, input});
+      kept_.push_back({static_cast<std::uint32_t>(input.data() - text_.data()), static_cast<std::uint32_t>(input.size()), form});
       return;
     }
     append(form, input);
@@ -35,7 +39,7 @@ class TraceSink {
 
   void flush() {
     for (const Kept& line : kept_) {
-      append(line.form, line.input);
+      append(line.form, text_.substr(line.start, line.size));
       if (buffer_.size() >= kRun) write();
     }
     kept_.clear();
@@ -44,18 +48,24 @@ class TraceSink {
 
   void discard() { kept_.clear(); }
 
+ private:
+  // Feature code holds about one substitution per 50 bytes; a denser text only grows the list.
+  static constexpr std::size_t kBytesPerLine = 32;
+
+  // A kept line is where its input lies in the text (texts stay below 4 GiB): half the size of a
+  // view, so a long text's list touches half the fresh pages.
+  struct Kept {
+    std::uint32_t start;
+    std::uint32_t size;
+    Rule form;
+  };
+
   // Room for `lines` deferred lines at once, so that a long file's lines are never moved.
   void expect(std::size_t lines) {
     if (!writer_) return;
     kept_.reserve(lines);
     core::advise_huge_pages(kept_.data(), kept_.capacity() * sizeof(Kept));
   }
-
- private:
-  struct Kept {
-    Rule form;
-    std::string_view input;
-  };
 
   void append(Rule form, std::string_view input) {
     buffer_ += "Matched substitution rule: ";
@@ -72,7 +82,8 @@ class TraceSink {
 
   static constexpr std::size_t kRun = 16 * 1024;
   const TraceWriter& writer_;
-  bool deferred_;
+  std::string_view text_;
+  bool deferred_ = false;
   std::vector<Kept> kept_;
   std::string buffer_;
 };
