@@ -29,8 +29,9 @@ inline std::size_t usable_cores() {
 
 // Calls fn(i) for every i below `count`, from several threads when the work is large enough
 // to repay them: one per usable core, or up to `waiting_threads` for work that mostly waits
-// on the disk (flushing), where more requests in flight let it serve them together. An exception thrown by fn (out of memory, say) stops the remaining work
-// and is thrown again in the calling thread once every worker has ended.
+// on the disk (flushing), where more requests in flight let it serve them together. An
+// exception thrown by fn (out of memory, say) stops the remaining work and is thrown again in
+// the calling thread once every worker has ended.
 template <class F>
 void parallel_for(std::size_t count, F&& fn, std::size_t waiting_threads = 0) {
   constexpr std::size_t kItemsPerThread = 64;
@@ -44,10 +45,11 @@ void parallel_for(std::size_t count, F&& fn, std::size_t waiting_threads = 0) {
   std::exception_ptr failure;
   std::mutex failure_lock;
   const auto work = [&]() noexcept {
-    constexpr std::size_t kBatch = 16;
+    // Waiting work goes one item at a time, or a few slow items would queue up behind one thread.
+    const std::size_t batch = waiting_threads > 0 ? 1 : 16;
     try {
-      for (std::size_t start; (start = next.fetch_add(kBatch)) < count;) {
-        for (std::size_t i = start; i < std::min(count, start + kBatch); ++i) fn(i);
+      for (std::size_t start; (start = next.fetch_add(batch)) < count;) {
+        for (std::size_t i = start; i < std::min(count, start + batch); ++i) fn(i);
       }
     } catch (...) {
       next.store(count);
