@@ -8,10 +8,11 @@ a fresh process, no warm-up runs) and the median of N alternating pairs, on all 
 pinned to two (taskset -c 0,1). Each lists wall time, CPU time (user + system, every thread)
 and the time inside the process. Saves replace an existing folder, as saving an open font
 does; ours is timed to its answer and, separately, until the replaced folder's removal has
-ended too; "no flush" shows what forcing the files to disk costs; "first save" saves over a
-folder another tool wrote (ufoLib2's), where no unchanged glyph file can be reused and every
-one is written and flushed. Last come the best-of-N
-figures in process (Google Benchmark against ufoLib2's median of 5 warm runs).
+ended too; load + save in process is what the app's Save runs (it reads the font, puts the
+editor's text in and writes it back); "no flush" shows what forcing the files to disk costs;
+"first save" saves over a folder another tool wrote (ufoLib2's), where no unchanged glyph file
+can be reused and every one is written and flushed. Last come the best-of-N figures in process
+(Google Benchmark against ufoLib2's median of 5 warm runs).
 """
 import json
 import os
@@ -97,8 +98,15 @@ def fair_figures(once, ufo, work, pairs):
                     row += f"{'':>16}{my_cpu * 1000:>9.0f}ms{'':>16}{my_in * 1000:>15.0f}ms"
                 print(row)
             if key == "save":
+                pick = statistics.median
                 removal = pick([r[0][2]["save_and_removal"] for r in runs])
                 print(f"{'':<16}{'':<8}ours until the replaced folder is removed too: {removal * 1000:.0f}ms (median)")
+                if runs[0][1]:
+                    # The app's Save reads the font, puts the editor's text in and writes it back.
+                    mine = pick([r[0][2]["load"] + r[0][2]["save"] for r in runs])
+                    theirs = pick([r[1][2]["load"] + r[1][2]["save"] for r in runs])
+                    print(f"{'':<16}{'':<8}load + save in process (the app's Save): ours {mine * 1000:.0f}ms, "
+                          f"ufoLib2 {theirs * 1000:.0f}ms, {theirs / mine:.1f}x (median)")
         print(f"({load_average()} at end)")
 
 
