@@ -29,6 +29,15 @@ constexpr std::size_t kLargeBlock = std::size_t{1} << 20U;
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
+// A new block on small pages is sized to what the build expects, so it nearly always fills. Laying
+// in its pages with one call costs about half of taking them one fault at a time (measured on a
+// virtual machine where a 4 KB fault takes 15-70 us). Kernels before 5.14 ignore the request.
+void populate([[maybe_unused]] char* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  (void)madvise(block, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
 // Every block comes from one address range reserved once, so that telling block memory from heap
 // memory on release is a comparison. Returned blocks are kept for the next build (their pages are
 // already there) up to a limit; beyond it their pages go back to the system.
@@ -60,7 +69,11 @@ class Reservation {
     if (base_ == nullptr || start > size_ || size_ - start < bytes) return nullptr;
     char* block = base_ + start;
     if (mprotect(block, bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
-    if (unit == kHugePage) (void)madvise(block, bytes, MADV_HUGEPAGE);
+    if (unit == kHugePage) {
+      (void)madvise(block, bytes, MADV_HUGEPAGE);
+    } else {
+      populate(block, bytes);
+    }
     used_ = start + bytes;
     return block;
   }
