@@ -5,17 +5,22 @@
 # five, and a one-pass token scan of the same text as the floor.
 #   compare_fealib.sh [BENCH_PARSE] [WORKDIR]
 # Generates files of about 0.1, 1, 10 and 50 MB unless they exist. feaLib runs on files up to
-# FEALIB_MAX_MB (default 60) megabytes; the largest takes it some minutes.
+# FEALIB_MAX_MB (default 60) megabytes; the largest takes it some minutes. PAIRS=N (default 1)
+# alternates N cold pairs per size and reports the medians; a busy machine needs several.
+# LOOKUPS picks the sizes (default "215 2150 21500 107500", about 0.1 to 50 MB).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bench="${1:-$here/../../build/bench/parse/bench_parse}"
 work="${2:-${TMPDIR:-/tmp}/zarvel-parse-bench}"
 max_mb="${FEALIB_MAX_MB:-60}"
+pairs="${PAIRS:-1}"
+runner="$(dirname "$bench")/whole_run"
 mkdir -p "$work"
 [ -x "$bench" ] || { echo "bench_parse not found at $bench (build the bench_parse target)"; exit 2; }
+[ -x "$runner" ] || { echo "whole_run not found at $runner (build the whole_run target)"; exit 2; }
 
 files=()
-for lookups in 215 2150 21500 107500; do
+for lookups in ${LOOKUPS:-215 2150 21500 107500}; do
   file="$work/lookups-$lookups.fea"
   if [ ! -f "$file" ]; then
     /usr/bin/python3 "$here/generate_fea.py" --lookups "$lookups" --statements $((lookups * 10)) -o "$file"
@@ -24,31 +29,51 @@ for lookups in 215 2150 21500 107500; do
 done
 
 # wall seconds, CPU seconds (user + system), peak MB of one whole-process run
-whole() {
-  local out
-  out="$(/usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1)"
-  awk '{printf "%.3f %.3f %.1f", $1, $2 + $3, $4 / 1024}' <<< "$out"
+whole() { "$runner" "$@"; }
+# the median of each of the three columns of the lines in a file
+medians() {
+  for column in 1 2 3; do
+    cut -d' ' -f"$column" "$1" | sort -g | awk '{v[NR] = $1} END {m = int((NR + 1) / 2); printf "%s ", (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2}'
+  done
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (a > 0 && b > 0) printf "%.1fx", a / b; else print "-" }'; }
+show() { awk '{printf "%.3f/%.3f/%.1f", $1, $2, $3}' <<< "$*"; }
 
 echo "load before: $(uptime)"
-printf '%-20s %7s | %-22s %-22s | %-22s %-22s | %8s %8s\n' file MB "zarvel s/cpu/MB" "zarvel 2 cores" \
-  "feaLib s/cpu/MB" "feaLib 2 cores" speedup "2 cores"
+echo "medians of $pairs alternating cold pair(s) per size; each cell: wall s / CPU s / peak MB"
+printf '%-20s %7s | %-20s %-20s | %-20s %-20s | %8s %8s %8s\n' file MB "zarvel" "zarvel 2 cores" \
+  "feaLib" "feaLib 2 cores" speedup "2 cores" "per CPU"
+runs="$(mktemp -d)"
+trap 'rm -rf "$runs"' EXIT
 for file in "${files[@]}"; do
   bytes=$(stat -c %s "$file")
   mb=$(awk -v b="$bytes" 'BEGIN{printf "%.2f", b/1e6}')
-  read -r ours_s ours_cpu ours_mb <<< "$(whole "$bench" --runs 0 "$file")"
-  read -r pin_s pin_cpu pin_mb <<< "$(whole taskset -c 0,1 "$bench" --runs 0 "$file")"
-  if awk -v m="$mb" -v x="$max_mb" 'BEGIN{exit !(m <= x)}'; then
-    read -r lib_s lib_cpu lib_mb <<< "$(whole /usr/bin/python3 "$here/fealib_parse.py" "$file")"
-    read -r libpin_s libpin_cpu libpin_mb <<< "$(whole taskset -c 0,1 /usr/bin/python3 "$here/fealib_parse.py" "$file")"
-  else
-    lib_s=0; lib_cpu=-; lib_mb=-; libpin_s=0; libpin_cpu=-; libpin_mb=-
+  with_fealib=0
+  if awk -v m="$mb" -v x="$max_mb" 'BEGIN{exit !(m <= x)}'; then with_fealib=1; fi
+  : > "$runs/ours"; : > "$runs/pin"; : > "$runs/lib"; : > "$runs/libpin"
+  for _ in $(seq "$pairs"); do
+    whole "$bench" --runs 0 "$file" >> "$runs/ours"
+    if [ "$with_fealib" = 1 ]; then whole /usr/bin/python3 "$here/fealib_parse.py" "$file" >> "$runs/lib"; fi
+    whole taskset -c 0,1 "$bench" --runs 0 "$file" >> "$runs/pin"
+    if [ "$with_fealib" = 1 ]; then whole taskset -c 0,1 /usr/bin/python3 "$here/fealib_parse.py" "$file" >> "$runs/libpin"; fi
+  done
+  read -r ours_s ours_cpu ours_mb <<< "$(medians "$runs/ours")"
+  read -r pin_s pin_cpu pin_mb <<< "$(medians "$runs/pin")"
+  lib_s=0; lib_cpu=0; lib_mb=0; libpin_s=0; libpin_cpu=0; libpin_mb=0
+  if [ "$with_fealib" = 1 ]; then
+    read -r lib_s lib_cpu lib_mb <<< "$(medians "$runs/lib")"
+    read -r libpin_s libpin_cpu libpin_mb <<< "$(medians "$runs/libpin")"
   fi
-  printf '%-20s %7s | %-22s %-22s | %-22s %-22s | %8s %8s\n' "$(basename "$file")" "$mb" \
-    "$ours_s/$ours_cpu/$ours_mb" "$pin_s/$pin_cpu/$pin_mb" "$lib_s/$lib_cpu/$lib_mb" \
-    "$libpin_s/$libpin_cpu/$libpin_mb" "$(ratio "$lib_s" "$ours_s")" "$(ratio "$libpin_s" "$pin_s")"
+  printf '%-20s %7s | %-20s %-20s | %-20s %-20s | %8s %8s %8s\n' "$(basename "$file")" "$mb" \
+    "$(show "$ours_s" "$ours_cpu" "$ours_mb")" "$(show "$pin_s" "$pin_cpu" "$pin_mb")" \
+    "$(show "$lib_s" "$lib_cpu" "$lib_mb")" "$(show "$libpin_s" "$libpin_cpu" "$libpin_mb")" \
+    "$(ratio "$lib_s" "$ours_s")" "$(ratio "$libpin_s" "$pin_s")" "$(ratio "$lib_cpu" "$ours_cpu")"
 done
+# What every run pays before it reads a byte: starting and ending the process.
+: > "$runs/empty"
+: > "$runs/empty.fea"
+for _ in $(seq "$pairs"); do whole "$bench" --runs 0 "$runs/empty.fea" >> "$runs/empty"; done
+echo "start and exit alone (an empty file): $(show $(medians "$runs/empty"))"
 echo
 echo "in process (first: cold, wall time; best: best of 5, thread CPU time; scan: the floor):"
 "$bench" --runs 5 "${files[@]}"
