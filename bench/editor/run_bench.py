@@ -6,14 +6,20 @@ features.fea, one real key press at a time goes into the middle of the text and 
 
   editing: from the key press to the input event, the browser's own work on the text box;
   handler: the editor's input handler, which holds typing up while it runs;
+  text box painted: the second animation frame after the input event, when the frame showing
+           the typed character in the text box has been laid out and painted;
   highlight_fea alone: the colouring call by itself, the whole text out and its lines back
            (in spans, as the editor asks, and in pairs, the command's plain answer);
-  layer:   from the input event to the row showing the typed character;
+  answer: when the colouring answer's reply and body reached the page;
+  layer:   from the input event to the row showing the typed character, in the page and painted;
+  catch-up: row painted minus text box painted;
   total:   from the key press to that row showing it (the goal: 50 ms median at 5,000 lines).
 
-It also times a redraw that rebuilds every row, what the layer would cost without row reuse.
+It also times a redraw that rebuilds every row, what the layer would cost without row reuse, and
+last, the engine's floor: the same text in a bare text box with the editor's styles on an
+otherwise empty page (optionally with extra declarations, --bare-style), key to painted.
 
-Usage: bench/editor/run_bench.py [--keys N] [--sizes 1000,5000,10000]
+Usage: bench/editor/run_bench.py [--keys N] [--sizes 1000,5000,10000] [--bare-style CSS ...]
 (ZARVEL_BIN: the executable, default build/bin/zarvel; FEA_SAMPLE_TEXT: the generator, default
 build/bench/editor/fea_sample_text)"""
 import argparse
@@ -32,35 +38,88 @@ from harness import App, wait_until  # noqa: E402
 SAMPLE_UFO = ROOT / "examples" / "Sample.ufo"
 
 INSTALL = """
-const box = document.querySelector('.editor-container textarea');
 const layer = document.querySelector('.editor-container [aria-hidden]');
 const bench = window.__bench = { samples: [], current: null };
+// The frame after a change: the first animation frame runs before that frame's layout and
+// paint, the second one after them.
+const after_paint = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now())));
 window.addEventListener('keydown', (e) => {
   if (bench.current) bench.current.key = e.timeStamp;
 }, true);
 window.addEventListener('input', () => {
-  if (bench.current) bench.current.input = performance.now();
+  const s = bench.current;
+  if (!s) return;
+  s.input = performance.now();
+  after_paint((t) => { s.box_painted = t; });
 }, true);
 window.addEventListener('input', () => {
   if (bench.current) bench.current.handled = performance.now();
 });
+// The colouring answer's arrival. The bridge is frozen, but it looks up the message handler's
+// postMessage and the body readers of parked answers and attachments at each call.
+const note = (field) => (value) => {
+  const s = bench.current;
+  if (s && s.input !== undefined && s.shown === undefined) s[field] = performance.now();
+  return value;
+};
+const channel = window.webkit.messageHandlers.zarvel;
+const post = channel.postMessage;
+channel.postMessage = function (...args) { return post.apply(this, args).then(note('replied')); };
+for (const reader of ['json', 'arrayBuffer']) {
+  const read = Response.prototype[reader];
+  Response.prototype[reader] = function () { return read.call(this).then(note('answered')); };
+}
 new MutationObserver(() => {
   const s = bench.current;
   if (!s || s.shown !== undefined) return;
   const row = layer.children[s.line];
   if (row && row.textContent === s.expected) {
     s.shown = performance.now();
-    bench.samples.push(s);
-    bench.current = null;
+    after_paint((t) => {
+      s.layer_painted = t;
+      bench.samples.push(s);
+      bench.current = null;
+    });
   }
 }).observe(layer, { childList: true, subtree: true, characterData: true });
 return true;
 """
 
+# The engine's floor: the same text in a bare text box with the editor's styles, nothing else on
+# the page (the document is replaced, so this runs last).
+BARE_PAGE = """
+const box = document.querySelector('.editor-container textarea, #bare');
+const [extra_style] = arguments;
+const text = box.value;
+const classes = box.className;
+const base_style = box.dataset.baseStyle ?? box.getAttribute('style');
+const style = base_style + (extra_style || '');
+const sheets = Array.from(document.querySelectorAll('style, link[rel=stylesheet]')).map((e) => e.outerHTML).join('');
+document.open();
+document.write('<!doctype html><html><head>' + sheets + '</head><body style="margin:0">' +
+  '<div style="position:relative; width:100vw; height:100vh"><textarea id="bare" spellcheck="false"></textarea></div></body></html>');
+document.close();
+const bare = document.getElementById('bare');
+bare.className = classes;
+bare.setAttribute('style', style);
+bare.dataset.baseStyle = base_style;
+bare.value = text;
+const bench = window.__bench = { samples: [], current: null };
+const after_paint = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now())));
+window.addEventListener('keydown', (e) => { if (bench.current) bench.current.key = e.timeStamp; }, true);
+window.addEventListener('input', () => {
+  const s = bench.current;
+  if (!s) return;
+  s.input = performance.now();
+  after_paint((t) => { s.box_painted = t; bench.samples.push(s); bench.current = null; });
+}, true);
+return text.length;
+"""
+
 # Puts the caret at the end of line `line` and arms one sample for the next typed character.
 ARM = """
-const [line, ch] = arguments;
-const box = document.querySelector('.editor-container textarea');
+const [line, ch, selector] = arguments;
+const box = document.querySelector(selector);
 const lines = box.value.split('\\n');
 let at = 0;
 for (let i = 0; i < line; i++) at += lines[i].length + 1;
@@ -71,7 +130,8 @@ window.__bench.current = { line, expected: lines[line] + ch + '\\n' };
 return at;
 """
 
-CARET = "return document.querySelector('.editor-container textarea').selectionStart"
+EDITOR_BOX = ".editor-container textarea"
+CARET = "return document.querySelector(arguments[0]).selectionStart"
 
 # The colouring call alone: the whole text out, the answer back; in spans as the editor asks
 # (decoded by cutting the text, as the editor does), or in pairs, the command's plain answer.
@@ -138,36 +198,48 @@ def open_font(app: App, ufo: Path) -> None:
                               ".children.length") >= 1000, timeout=120, what="the first colouring")
 
 
-def run_size(app: App, work: Path, lines: int, keys: int, generator: str) -> dict:
+def type_keys(app: App, selector: str, line: int, keys: int) -> list:
+    """Types `keys` real keys at the end of `line`, one at a time, each measured to the end."""
+    for _ in range(keys):
+        typed = app.js(ARM, line, "x", selector) + 1
+        for _ in range(5):  # a key press can be lost while the window takes the focus
+            app.xdotool("windowfocus", "--sync", app.window_id())
+            app.xdotool("type", "x")
+            try:
+                wait_until(lambda: app.js(CARET, selector) == typed, timeout=10, what="the typed key")
+                break
+            except TimeoutError:
+                continue
+        wait_until(lambda: app.js("return window.__bench.current === null"), timeout=60,
+                   what="the keystroke to be shown")
+    return app.js("return window.__bench.samples")
+
+
+def click(app: App, selector: str) -> None:
+    """A real click gives the web view the keyboard focus; the caret is then placed by script."""
+    session = f"/session/{app.driver.session}"
+    element = app.driver.request("POST", f"{session}/element", {"using": "css selector", "value": selector})
+    app.driver.request("POST", f"{session}/element/{next(iter(element.values()))}/click", {})
+
+
+def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list) -> dict:
     ufo = work / f"Lines{lines}.ufo"
     shutil.copytree(SAMPLE_UFO, ufo)
     (ufo / "features.fea").write_text(generate(lines, generator), encoding="utf-8")
     open_font(app, ufo)
     app.js(INSTALL)
-    # A real click gives the web view the keyboard focus; the caret is then placed by script.
-    app.driver.request("POST", f"/session/{app.driver.session}/element/"
-                       + next(iter(app.driver.request("POST", f"/session/{app.driver.session}/element",
-                                                      {"using": "css selector",
-                                                       "value": ".editor-container textarea"}).values()))
-                       + "/click", {})
+    click(app, EDITOR_BOX)
     line = lines // 2
-    for _ in range(keys):
-        typed = app.js(ARM, line, "x") + 1
-        for _ in range(5):  # a key press can be lost while the window takes the focus
-            app.xdotool("windowfocus", "--sync", app.window_id())
-            app.xdotool("type", "x")
-            try:
-                wait_until(lambda: app.js(CARET) == typed, timeout=10, what="the typed key")
-                break
-            except TimeoutError:
-                continue
-        wait_until(lambda: app.js("return window.__bench.current === null"), timeout=60,
-                   what="the layer to show the keystroke")
-    samples = app.js("return window.__bench.samples")
+    samples = type_keys(app, EDITOR_BOX, line, keys)
     spans = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
     pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
-    return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws}
+    bare = {}
+    for extra in bare_styles:
+        app.js(BARE_PAGE, extra)
+        click(app, "#bare")
+        bare[extra] = type_keys(app, "#bare", line, keys)
+    return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws, "bare": bare}
 
 
 def describe(values: list) -> str:
@@ -178,6 +250,8 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--keys", type=int, default=15)
     parser.add_argument("--sizes", default="1000,5000,10000")
+    parser.add_argument("--bare-style", action="append", default=None,
+                        help="extra declarations for the bare text box (repeatable; default: none)")
     opts = parser.parse_args()
     os.environ.setdefault("ZARVEL_BIN", str(ROOT / "build" / "bin" / "zarvel"))
     generator = os.environ.get("FEA_SAMPLE_TEXT", str(ROOT / "build" / "bench" / "editor" / "fea_sample_text"))
@@ -187,17 +261,33 @@ def main() -> None:
         for lines in (int(s) for s in opts.sizes.split(",")):
             with App() as app:
                 app.xdotool("windowfocus", "--sync", app.window_id())
-                result = run_size(app, work, lines, opts.keys, generator)
+                result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""])
             s = result["samples"]
             print(f"{lines} lines, {len(s)} keystrokes:")
             print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
             print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
+            print(f"  key to text box painted:          {describe([x['box_painted'] - x['key'] for x in s])}")
             print(f"  highlight_fea alone, in spans:    {describe(result['spans'])}")
             print(f"  highlight_fea alone, in pairs:    {describe(result['pairs'])}")
-            print(f"  input to row shown (the layer catching up): {describe([x['shown'] - x['input'] for x in s])}")
-            print(f"  total (key to row shown):         {describe([x['shown'] - x['key'] for x in s])}")
-            print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, total {s[0]['shown'] - s[0]['key']:.0f} ms")
+            arrived = [x for x in s if 'answered' in x or 'replied' in x]
+            for x in arrived:
+                x.setdefault('answered', x['replied'])
+            print(f"  input to last reply ({len(arrived)} seen):    {describe([x['replied'] - x['input'] for x in arrived])}")
+            print(f"  input to answer read:             {describe([x['answered'] - x['input'] for x in arrived])}")
+            print(f"  answer read to row in the page:   {describe([x['shown'] - x['answered'] for x in arrived])}")
+            print(f"  row in the page to row painted:   {describe([x['layer_painted'] - x['shown'] for x in s])}")
+            print(f"  input to row painted (the layer catching up): {describe([x['layer_painted'] - x['input'] for x in s])}")
+            print(f"  catch-up (row painted - text box painted): {describe([x['layer_painted'] - x['box_painted'] for x in s])}")
+            print(f"  total (key to row in the page):   {describe([x['shown'] - x['key'] for x in s])}")
+            print(f"  total (key to row painted):       {describe([x['layer_painted'] - x['key'] for x in s])}")
+            print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, text box painted "
+                  f"{s[0]['box_painted'] - s[0]['key']:.0f} ms, row painted {s[0]['layer_painted'] - s[0]['key']:.0f} ms")
             print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
+            for extra, b in result["bare"].items():
+                print(f"  bare text box{' with ' + extra.strip() if extra.strip() else ''}, {len(b)} keystrokes:")
+                print(f"    key to input event:             {describe([x['input'] - x['key'] for x in b])}")
+                print(f"    key to text box painted:        {describe([x['box_painted'] - x['key'] for x in b])}")
+                print(f"    first key: painted {b[0]['box_painted'] - b[0]['key']:.0f} ms")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"load after: {os.getloadavg()[0]:.1f}")
