@@ -31,32 +31,49 @@ from harness import App, wait_until  # noqa: E402
 SAMPLE_TEXT = "fi AV"
 CJK_TEXT = "".join(chr(0x4E00 + i) for i in range(10))
 
-# Stamps the frame that shows the grid: a callback of the second animation frame after the build
-# runs once the first has been styled, laid out and painted. (Waiting for the page's own emit
-# would also count that result's trip through the native side and back.)
+# Stamps the frame that shows the grid (a callback of the second animation frame after the build
+# runs once the first has been styled, laid out and painted) and the paint after each canvas
+# drawing (a task queued from the next animation frame runs after that frame is painted). The
+# page's marks are caught as they are made, so these frames are asked for before anything the
+# page asks for later. (Waiting for the page's own emit would also count that result's trip
+# through the native side and back.)
 HOOKS = """
-window.__bench = { frames: [] };
-new PerformanceObserver((list) => {
-  if (list.getEntries().some((e) => e.name === 'glyph-grid-built')) {
-    requestAnimationFrame(() => requestAnimationFrame(() => window.__bench.frames.push(performance.now())));
+window.__bench = { frames: [], preview_frames: [] };
+const mark = performance.mark.bind(performance);
+performance.mark = (name, ...rest) => {
+  const entry = mark(name, ...rest);
+  const at = entry.startTime;
+  if (name === 'glyph-grid-built') {
+    requestAnimationFrame(() => requestAnimationFrame((t) => window.__bench.frames.push([at, t])));
   }
-}).observe({ type: 'mark' });
+  if (name === 'preview-drawn') {
+    requestAnimationFrame(() => setTimeout(() => window.__bench.preview_frames.push([at, performance.now()])));
+  }
+  return entry;
+};
 """
 
-# Runs the real compiler and stamps the wall clock when it has ended.
+# Runs the real compiler, stamps the wall clock when it has ended and leaves at once (without the
+# interpreter's own clean-up, which would count as the program's time).
 COMPILER_WRAPPER = """#!/usr/bin/python3
 import os, subprocess, sys, time
 code = subprocess.call([os.environ["ZARVEL_BENCH_FONTC"], *sys.argv[1:]])
 with open(os.environ["ZARVEL_BENCH_COMPILER_EXIT"], "a") as f:
     f.write(f"{time.time() * 1000}\\n")
-sys.exit(code)
+sys.stdout.flush()
+sys.stderr.flush()
+os._exit(code)
 """
 
+PAGE_MARKS = ["bridge-event-arrived", "bridge-bytes-fetched", "preview-result-received", "preview-shaped",
+              "preview-drawn", "compile-answer-received", "glyph-list-start", "glyph-list-built", "glyph-grid-built"]
+
 MARKS = """
-const times = (name) => performance.getEntriesByName(name).map((e) => e.startTime);
-return { origin: performance.timeOrigin, received: times('preview-result-received'), drawn: times('preview-drawn'),
-         grid: times('glyph-grid-built'), list: times('glyph-list-start'), listed: times('glyph-list-built'),
-         answers: times('compile-answer-received'), frames: window.__bench.frames,
+const marks = {};
+for (const name of arguments[0]) marks[name] = performance.getEntriesByName(name).map((e) => e.startTime);
+return { origin: performance.timeOrigin, marks, frames: window.__bench.frames,
+         preview_frames: window.__bench.preview_frames,
+         results: (window.__zarvelRecorded || {})['compile-preview-completed']?.length ?? 0,
          cards: document.querySelectorAll('.glyph-card').length,
          status: document.querySelector('.shaper-preview-container .status-text').textContent };
 """
@@ -97,7 +114,8 @@ def after(times, start):
 
 
 def stamped_program(folder):
-    """A copy of the program whose side-car compiler stamps its exit; the stamp file."""
+    """A copy of the program whose side-car compiler stamps its exit; the stamp files (compiler exit, native
+    stage marks)."""
     program = Path(os.environ["ZARVEL_BIN"])
     bin_dir = Path(folder) / "bin"
     bin_dir.mkdir()
@@ -106,13 +124,57 @@ def stamped_program(folder):
     wrapper.write_text(COMPILER_WRAPPER)
     wrapper.chmod(0o755)
     stamps = Path(folder) / "compiler-exit.txt"
-    env = {"ZARVEL_BENCH_FONTC": str(program.parent / "fontc"), "ZARVEL_BENCH_COMPILER_EXIT": str(stamps)}
-    return str(bin_dir / program.name), env, stamps
+    native = Path(folder) / "native-marks.txt"
+    env = {"ZARVEL_BENCH_FONTC": str(program.parent / "fontc"), "ZARVEL_BENCH_COMPILER_EXIT": str(stamps),
+           "ZARVEL_TIMING_MARKS": str(native)}
+    return str(bin_dir / program.name), env, stamps, native
 
 
-def run_font(ufo, text, runs, program):
-    binary, env, stamps = program
+def read_native_marks(path):
+    marks = {}
+    if path.exists():
+        for line in path.read_text().splitlines():
+            name, at = line.split()
+            marks.setdefault(name, []).append(float(at))
+    return marks
+
+
+# Stages of one compile, in wall-clock milliseconds after the compiler's exit, in the order they happen.
+NATIVE_STAGES = [("font-read", ".ttf read"), ("event-posted", "event handed to the shell"),
+                 ("event-sent", "event script sent to the page"),
+                 ("parked-served", "first parked bytes served"), ("compile-folder-removed", "compile folder removed")]
+PAGE_STAGES = [("bridge-event-arrived", "event script runs in the page"), ("bridge-bytes-fetched", "event's bytes fetched"),
+               ("preview-result-received", "preview hears the result"), ("preview-shaped", "text shaped with the new font"),
+               ("preview-drawn", "canvas drawn with the new shaping"), ("preview-frame", "frame painted with it"),
+               ("compile-answer-received", "answer in the page"), ("glyph-grid-built", "grid built"),
+               ("grid-frame", "frame painted with the grid")]
+
+
+def compile_stages(exit_ms, native, page, origin, frames, preview_frames):
+    """One compile's stage times after the compiler's exit (None where a mark is missing)."""
+    stages = {}
+    for name, _ in NATIVE_STAGES:
+        later = after(native.get(name, []), exit_ms)
+        stages[name] = later[0] - exit_ms if later else None
+    wall = {name: [origin + t for t in times] for name, times in page.items()}
+    for name, _ in PAGE_STAGES:
+        later = after(wall.get(name, []), exit_ms)
+        stages[name] = later[0] - exit_ms if later else None
+    # the first drawing after a font repaints the previous glyphs; the second has the new shaping
+    received = after(wall["preview-result-received"], exit_ms)[0]
+    drawn = after(wall["preview-drawn"], received)[1]
+    stages["preview-drawn"] = drawn - exit_ms
+    painted = [origin + t for at, t in preview_frames if origin + at >= drawn]
+    stages["preview-frame"] = painted[0] - exit_ms if painted else None
+    grid = [origin + t for at, t in frames if origin + at >= exit_ms]
+    stages["grid-frame"] = grid[0] - exit_ms if grid else None
+    return stages
+
+
+def run_font(ufo, text, runs, compiles, program):
+    binary, env, stamps, native_marks = program
     stamps.unlink(missing_ok=True)
+    native_marks.unlink(missing_ok=True)
     with App(binary=binary, env=env) as app:
         app.listen("font-loaded")
         app.key("ctrl+o")
@@ -120,34 +182,36 @@ def run_font(ufo, text, runs, program):
         app.wait_for_event("font-loaded", timeout=60)
         app.js_async(HOOKS)
         app.listen("compile-preview-completed")
-        pressed = time.monotonic()
-        app.key("ctrl+p")
-        app.wait_for_event("compile-preview-completed", count=2, timeout=600)
-        compile_wall = time.monotonic() - pressed
-        marks = wait_until(lambda: (lambda m: len(m["frames"]) >= 1 and m["status"] == "✅ Shaping Success" and m)(
-            app.js(MARKS)), timeout=60, what="the grid and the preview")
+        features = app.events("font-loaded")[0]["feacontent"] or ""
+        loads, walls = [], []
+        for done in range(compiles):
+            if done:
+                # A new font each time (its revision), with the same glyphs: the preview redraws,
+                # the glyph list is read again, the grid stays.
+                app.invoke("update_fea_content", {"content": f"{features}\ntable head {{ FontRevision 1.{done}; }} head;\n"})
+            pressed = time.monotonic()
+            app.key("ctrl+p")
+            # Counts only: reading the recorded payloads would copy the font in the page meanwhile.
+            # Settled when every drawing and grid has had its frames.
+            marks = wait_until(lambda: (lambda m: m["results"] >= 2 * (done + 1) and len(m["frames"]) >= 1
+                                        and len(m["frames"]) == len(m["marks"]["glyph-grid-built"])
+                                        and len(m["preview_frames"]) == len(m["marks"]["preview-drawn"])
+                                        and m["status"] == "✅ Shaping Success" and m)(app.js(MARKS, PAGE_MARKS)),
+                               timeout=600, interval=0.5, what="the grid and the preview")
+            walls.append(time.monotonic() - pressed)
+            loads.append(os.getloadavg()[0])
         size = app.js("return window.__zarvelRecorded['compile-preview-completed'][0].fontBytes.length;")
-        answer = marks["answers"][0]
-        list_start = after(marks["list"], answer)[0] - answer
-        list_built = after(marks["listed"], answer)[0] - answer
-        grid_built = after(marks["grid"], answer)[0] - answer
-        grid_frame = marks["frames"][0] - answer
-        received = marks["received"][0]
-        # the first drawing after a font repaints the previous glyphs; the second has the new shaping
-        drawn = after(marks["drawn"], received)[1]
-        preview = drawn - received
-        compiler_exit = float(stamps.read_text().split()[0])
-        exit_to_preview = marks["origin"] + drawn - compiler_exit
+        exits = [float(line) for line in stamps.read_text().split()]
+        native = read_native_marks(native_marks)
+        per_compile = [compile_stages(exit_ms, native, marks["marks"], marks["origin"], marks["frames"],
+                                      marks["preview_frames"]) for exit_ms in exits]
         typed, toggled = [], []
         for i in range(runs):
             typed.append(app.js_async(REDRAW, "type", text if i % 2 else text[::-1]))
             if app.js("return document.querySelectorAll('.shaper-preview-container .tech-badge input').length;"):
                 toggled.append(app.js_async(REDRAW, "toggle", 0))
-        load = os.getloadavg()[0]
-    return {"size": size, "cards": marks["cards"], "compile_wall": compile_wall, "grid_built": grid_built,
-            "list_start": list_start, "list_built": list_built,
-            "grid_frame": grid_frame, "preview": preview, "exit_to_preview": exit_to_preview,
-            "typed": typed, "toggled": toggled, "load": load}
+    return {"size": size, "cards": marks["cards"], "walls": walls, "stages": per_compile,
+            "typed": typed, "toggled": toggled, "loads": loads}
 
 
 def describe(values):
@@ -159,10 +223,19 @@ def describe(values):
             f"next frame median {statistics.median(frame):.1f} ms")
 
 
+def stage_line(label, values):
+    known = [v for v in values if v is not None]
+    if not known:
+        return f"    {label:<36} n/a"
+    first = "n/a" if values[0] is None else f"{values[0]:.1f}"
+    return f"    {label:<36} median {statistics.median(known):7.1f}   first {first:>7}   max {max(known):7.1f}"
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=20)
-    parser.add_argument("--fonts", default="sample,1000,2000")
+    parser.add_argument("--runs", type=int, default=20, help="keystrokes and toggles per font")
+    parser.add_argument("--compiles", type=int, default=3, help="compiles per font, in one run of the program")
+    parser.add_argument("--fonts", default="sample,1000,2000,7300")
     opts = parser.parse_args()
     os.environ.setdefault("ZARVEL_BIN", str(ROOT / "build" / "bin" / "zarvel"))
     with tempfile.TemporaryDirectory(prefix="zarvel-bench-preview-") as folder:
@@ -172,14 +245,13 @@ def main():
                 ufo, text = ROOT / "examples" / "Sample.ufo", SAMPLE_TEXT
             else:
                 ufo, text = make_ufo(int(font), folder), CJK_TEXT
-            r = run_font(ufo, text, opts.runs, program)
-            print(f"{font}: {r['cards']} glyphs, {r['size'] / 1e6:.2f} MB font, load {r['load']:.1f}")
-            print(f"  Ctrl+P to both results in the page: {r['compile_wall'] * 1000:.0f} ms (compiler included)")
-            print(f"  answer in the page -> glyph list started {r['list_start']:.1f} ms (console, byte checks), "
-                  f"list built {r['list_built']:.1f} ms, grid built {r['grid_built']:.1f} ms, "
-                  f"frame showing it {r['grid_frame']:.1f} ms")
-            print(f"  compiler exit -> canvas drawn with the new font: {r['exit_to_preview']:.1f} ms "
-                  f"(of which the compile event in the preview -> drawn: {r['preview']:.1f} ms)")
+            r = run_font(ufo, text, opts.runs, opts.compiles, program)
+            loads = ", ".join(f"{load:.1f}" for load in r["loads"])
+            print(f"{font}: {r['cards']} glyphs, {r['size'] / 1e6:.2f} MB font, {len(r['stages'])} compiles, "
+                  f"load {loads}; ms after the compiler's exit:")
+            for name, label in NATIVE_STAGES + PAGE_STAGES:
+                print(stage_line(label, [s[name] for s in r["stages"]]))
+            print(f"  Ctrl+P to both results in the page: first {r['walls'][0] * 1000:.0f} ms (compiler included)")
             print(f"  keystroke: {describe(r['typed'])}")
             print(f"  toggle:    {describe(r['toggled'])}")
 

@@ -7,6 +7,7 @@
 #include "zarvel/shell/gzip.hpp"
 #include "zarvel/shell/local_origin.hpp"
 #include "zarvel/shell/random_key.hpp"
+#include "zarvel/shell/timing_marks.hpp"
 
 namespace zarvel::shell {
 namespace {
@@ -325,6 +326,7 @@ void Shell::Impl::send_event(const std::string& event, const std::string& json_p
                                             park_attachments(std::move(bytes)));
   webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, on_delivered, nullptr);
+  timing_mark("event-sent");
 }
 
 }  // namespace zarvel::shell

@@ -118,9 +118,14 @@ const std::string& default_bridge_script() {
                                   (e) => console.error(`the event ${event} was lost: ${e}`));
   };
   // Fetches start at once; the listeners still get events in order.
+  // The marks time the stages of a delivery for the benchmarks and the browser's tools.
   const deliver = (event, payload, keys) => {
+    performance.mark('bridge-event-arrived');
     if (!keys) return enqueue(event, () => payload);
-    const loading = fetchBytes(keys);
+    const loading = fetchBytes(keys).then((list) => {
+      performance.mark('bridge-bytes-fetched');
+      return list;
+    });
     return enqueue(event, () => loading.then((list) => attach(payload, list)));
   };
   const deliverParked = (event, key, keys) => {

@@ -5,6 +5,7 @@
 
 #include "shell_impl.hpp"
 #include "zarvel/shell/random_key.hpp"
+#include "zarvel/shell/timing_marks.hpp"
 
 namespace zarvel::shell {
 namespace {
@@ -84,6 +85,7 @@ void Shell::Impl::serve_parked(WebKitURISchemeRequest* request, const std::strin
   Parked body = std::move(found->second);
   parked.erase(found);
   respond(request, 200, "OK", std::move(body.body), body.content_type, *origin);
+  timing_mark("parked-served");
 }
 
 }  // namespace zarvel::shell

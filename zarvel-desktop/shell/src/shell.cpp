@@ -3,6 +3,7 @@
 
 #include "shell_impl.hpp"
 #include "zarvel/shell/local_origin.hpp"
+#include "zarvel/shell/timing_marks.hpp"
 
 namespace zarvel::shell {
 
@@ -251,6 +252,7 @@ bool Shell::emit(std::string_view event, std::string_view json_payload) { return
 bool Shell::emit(std::string_view event, std::string_view json_payload, Attachments bytes) {
   if (!impl_->window_alive) return false;
   if (!nlohmann::json::accept(json_payload)) return false;
+  timing_mark("event-posted");
   // Compressed on the caller's thread, so the main loop only hands it over.
   if (auto gzipped = gzip_if_worth_parking(json_payload)) {
     post_to_main([impl = impl_.get(), event = std::string(event), gzipped = std::move(*gzipped),

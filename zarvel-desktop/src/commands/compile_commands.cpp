@@ -1,4 +1,5 @@
 // compileandpreview, export_ttf and export_otf: the commands that deal with the compiled font.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "zarvel/commands/texts.hpp"
 #include "zarvel/core/os_error.hpp"
 #include "zarvel/io/whole_file.hpp"
+#include "zarvel/shell/timing_marks.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -34,14 +36,20 @@ Result<Project, std::string> read_project(AppHandle& app) {
 JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tree*/) {
   auto project = read_project(app);
   if (!project) return Err(std::move(project.error()));
-  auto font = compile::compile_font_with_sidecar(app, std::move(project->ufo_path), std::move(project->fea_content));
+  auto font = compile::compile_font_keeping_folder(app, std::move(project->ufo_path), std::move(project->fea_content));
   // The page shows a failed compile in its preview's status line; no dialog on top of it.
   if (!font) return Err(std::move(font.error()));
-  std::string result = compile::preview_result_json(compile::collect_feature_entries(*font));
+  std::string result = compile::preview_result_json(compile::collect_feature_entries(font->bytes));
   // The font's bytes travel raw beside the result, once for the event and once for the answer.
   // The page hears about the result before it gets the answer.
-  if (app.has_main_window()) app.emit_to_main_with_bytes(events::kCompilePreviewCompleted, result, {*font});
-  return JsonText{std::move(result), {std::move(*font)}};
+  if (app.has_main_window()) app.emit_to_main_with_bytes(events::kCompilePreviewCompleted, result, {font->bytes});
+  // Removing the copy of a large font takes longer than delivering the font: the font goes first.
+  // Quitting meanwhile still removes the folder (remove_live_compile_folders).
+  app.background().spawn([folder = std::make_shared<compile::TempDir>(std::move(font->folder))]() mutable {
+    folder.reset();
+    shell::timing_mark("compile-folder-removed");
+  });
+  return JsonText{std::move(result), {std::move(font->bytes)}};
 }
 
 TextResult export_ttf(AppHandle& app) {

@@ -6,10 +6,10 @@
 
 #include "zarvel/compile/clean_compiler_output.hpp"
 #include "zarvel/compile/find_first_ttf.hpp"
-#include "zarvel/compile/temp_dir.hpp"
 #include "zarvel/compile/unicode_text.hpp"
 #include "zarvel/core/os_error.hpp"
 #include "zarvel/io/whole_file.hpp"
+#include "zarvel/shell/timing_marks.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 
 namespace zarvel::compile {
@@ -38,8 +38,8 @@ std::string describe_signal(int signal) {
 
 }  // namespace
 
-Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std::string ufo_path,
-                                                         std::string fea_text) {
+Result<CompiledFont, std::string> compile_font_keeping_folder(CompilerHost& host, std::string ufo_path,
+                                                              std::string fea_text) {
   auto temp = TempDir::create();
   if (!temp) return Err("Temp dir failed: " + temp.error());
   const std::filesystem::path ufo_copy = temp->path() / "font.ufo";
@@ -84,7 +84,15 @@ Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std
   // The compiler may leave its font behind a link; that is its own output, so it is followed.
   auto bytes = io::read_file_bytes(*ttf, io::kMaxFileBytes, io::Links::Follow);
   if (!bytes) return Err("Failed to read TTF: " + os_error_text(bytes.error().cause));
-  return std::move(bytes.value());
+  shell::timing_mark("font-read");
+  return CompiledFont{std::move(bytes.value()), std::move(temp.value())};
+}
+
+Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std::string ufo_path,
+                                                         std::string fea_text) {
+  auto font = compile_font_keeping_folder(host, std::move(ufo_path), std::move(fea_text));
+  if (!font) return Err(std::move(font.error()));
+  return std::move(font->bytes);
 }
 
 }  // namespace zarvel::compile

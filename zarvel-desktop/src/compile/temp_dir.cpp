@@ -50,12 +50,14 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
   return *this;
 }
 
+// Under the lock, so that quitting never removes the same tree at the same time: remove_all
+// gives up on entries that vanish under it, and the rest would stay behind.
 void TempDir::remove() noexcept {
   if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
   auto& live = live_folders();
   std::lock_guard<std::mutex> lock(live.mutex);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
   live.paths.erase(path_);
   path_.clear();
 }

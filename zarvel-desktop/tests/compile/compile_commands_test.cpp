@@ -1,15 +1,23 @@
 // compileandpreview, export_ttf and export_otf on the real stand-in compiler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 #include "test_paths.hpp"
 #include "zarvel/shell/process_runner.hpp"
 #include "zarvel/testing/fake_app.hpp"
@@ -91,6 +99,76 @@ TEST_F(CompileCommands, CompileAndPreviewWithoutWindowStillAnswers) {
   open_project(zarvel::testing::tiny_ufo(), std::nullopt);
   EXPECT_TRUE(zarvel::app::compileandpreview(app_, nullptr).ok());
   EXPECT_TRUE(app_.events.empty());
+}
+
+// Background tasks wait here until the test runs them.
+class HeldTasks : public zarvel::shell::TaskExecutor {
+ public:
+  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void run() {
+    for (auto& task : std::exchange(tasks, {})) task();
+  }
+  std::vector<std::function<void()>> tasks;
+};
+
+// The compile folders in the test's own temporary folder.
+class CompileFolder : public CompileCommands {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("TMPDIR")) saved_tmpdir_ = old;
+    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+    app_.background_executor = &held_;
+    open_project(zarvel::testing::tiny_ufo(), std::nullopt);
+  }
+  void TearDown() override {
+    if (saved_tmpdir_) {
+      ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::size_t folders() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()));
+  }
+
+  ScratchDir temp_;
+  HeldTasks held_;
+  std::optional<std::string> saved_tmpdir_;
+};
+
+TEST_F(CompileFolder, FontIsSentAndAnsweredBeforeTheFolderIsRemoved) {
+  auto answer = zarvel::app::compileandpreview(app_, nullptr);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(app_.events.size(), 1u);
+  EXPECT_EQ(folders(), 1u);
+  ASSERT_EQ(held_.tasks.size(), 1u);
+  held_.run();
+  EXPECT_EQ(folders(), 0u);
+}
+
+TEST_F(CompileFolder, FailedCompileRemovesItsFolderAtOnce) {
+  open_project(zarvel::testing::tiny_ufo(), "feature liga {\n    sub f x by f_i;\n} liga;\n");
+  EXPECT_FALSE(zarvel::app::compileandpreview(app_, nullptr).ok());
+  EXPECT_TRUE(held_.tasks.empty());
+  EXPECT_EQ(folders(), 0u);
+}
+
+// Quitting refuses new compile folders for the rest of the process: this runs in a child.
+TEST_F(CompileFolder, QuittingBeforeTheRemovalRunsLeavesNothing) {
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (!zarvel::app::compileandpreview(app_, nullptr).ok() || folders() != 1u) std::_Exit(2);
+    zarvel::compile::remove_live_compile_folders();
+    if (folders() != 0u) std::_Exit(3);
+    held_.run();  // the removal that quitting overtook finds nothing left to do
+    std::_Exit(folders() == 0u ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(folders(), 0u);
 }
 
 TEST_F(CompileCommands, FailedCompileAnswersTheMessagesAndSendsNothing) {

@@ -10,6 +10,7 @@
 #include "zarvel/compile/compiler_host.hpp"
 #include "zarvel/shell/byte_attachments.hpp"
 #include "zarvel/shell/dialog_types.hpp"
+#include "zarvel/shell/task_pool.hpp"
 
 namespace zarvel::app {
 
@@ -40,6 +41,9 @@ class AppHandle : public compile::CompilerHost {
   virtual shell::DialogAnswer ask_yes_no(shell::DialogKind kind, const std::string& title, const std::string& text) = 0;
   // A message with one OK button, shown without waiting.
   virtual void show_message(shell::DialogKind kind, const std::string& title, const std::string& text) = 0;
+
+  // Where work that no answer waits for runs (removing a compile's folder).
+  virtual shell::TaskExecutor& background() = 0;
 
   // Ends the event loop with the exit code; no close request is raised.
   virtual void request_exit(int code) = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zarvel/compile/compiler_host.hpp"
+#include "zarvel/compile/temp_dir.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::compile {
@@ -29,5 +30,17 @@ inline constexpr std::size_t kCompileOutputBytes = std::size_t{16} << 20;
 // when this returns or throws.
 Result<FontBytes, std::string> compile_font_with_sidecar(CompilerHost& host, std::string ufo_path,
                                                          std::string fea_text);
+
+// A compiled font with the temporary folder it was made in, which goes when `folder` does.
+struct CompiledFont {
+  FontBytes bytes;
+  TempDir folder;
+};
+
+// compile_font_with_sidecar for a caller that sends the font on before the folder is removed
+// (removing the copy of a large font takes longer than delivering the font). On failure the
+// folder is gone when this returns or throws.
+Result<CompiledFont, std::string> compile_font_keeping_folder(CompilerHost& host, std::string ufo_path,
+                                                              std::string fea_text);
 
 }  // namespace zarvel::compile

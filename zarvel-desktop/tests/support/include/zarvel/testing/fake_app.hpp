@@ -18,6 +18,12 @@
 
 namespace zarvel::testing {
 
+// Runs each task at once on the calling thread.
+class InlineExecutor : public shell::TaskExecutor {
+ public:
+  void spawn(std::function<void()> task) override { task(); }
+};
+
 class FakeApp : public app::AppHandle {
  public:
   struct Event {
@@ -55,7 +61,11 @@ class FakeApp : public app::AppHandle {
   app::BackendState snapshot();
   void set_state(app::BackendState state);
 
+  // Where background work runs; by default at once, on the calling thread.
+  shell::TaskExecutor* background_executor = &inline_executor_;
+
   app::StateLock& state() override { return lock; }
+  shell::TaskExecutor& background() override { return *background_executor; }
   bool has_main_window() override { return main_window; }
   bool emit_to_main(std::string_view event, std::string_view json_payload) override;
   bool emit_to_main_with_bytes(std::string_view event, std::string_view json_payload, shell::Attachments bytes) override;
@@ -71,14 +81,9 @@ class FakeApp : public app::AppHandle {
   Result<shell::ProcessResult, std::string> run_process(const shell::ProcessSpec& spec) override;
 
  private:
+  InlineExecutor inline_executor_;
   std::filesystem::path sidecar_dir_;
   std::mutex mutex_;
-};
-
-// Runs each task at once on the calling thread.
-class InlineExecutor : public shell::TaskExecutor {
- public:
-  void spawn(std::function<void()> task) override { task(); }
 };
 
 struct Answer {
