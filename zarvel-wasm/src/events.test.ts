@@ -123,6 +123,21 @@ describe("compile request", () => {
     expect(bridge.emitted[0][1]).toBe(result);
   });
 
+  it("stores the font for the grid only after the next frame, which shows the preview, is painted", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const bridge = install_fake_bridge(() => Promise.resolve({ fontBytes, features: [] }));
+    const state = page_state();
+    const done = compile_and_preview(state);
+    await vi.waitFor(() => expect(frames).toHaveLength(1));
+    expect(state.compiled_font()).toBeUndefined();
+    expect(bridge.emitted).toEqual([]);
+    frames[0](0);
+    await done;
+    expect(state.compiled_font()).toEqual(new Uint8Array(fontBytes));
+    expect(bridge.emitted).toHaveLength(1);
+  });
+
   it.each([
     ["a value above 255", { fontBytes: [1, 256] }],
     ["no fontBytes", { features: [] }],

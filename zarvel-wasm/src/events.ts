@@ -9,6 +9,7 @@ import { debug_render, debug_render_message } from "./debug_render";
 import { FatalError } from "./fatal";
 import { decode_font_info, type FontInfo } from "./font_info";
 import { EVENTS } from "./protocol";
+import { after_next_paint } from "./utils/after_paint";
 import { decode_font_bytes } from "./utils/compile_payload";
 
 export const EMPTY_PAYLOAD_TEXT = `Received ${EVENTS.font_loaded} event with empty payload`;
@@ -105,6 +106,9 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   }
   console.log("COMPILE SUCCESS!");
   console.log(result);
+  // The native event ahead of this answer has had the preview drawn with the new font; the grid
+  // that the font starts here takes far longer, so that drawing is shown first.
+  await after_next_paint(win);
   // Read once into bytes: a large font is a million list elements. Not a byte list: the
   // last good font stays.
   const bytes = decode_font_bytes((result as Record<string, unknown> | null)?.fontBytes);

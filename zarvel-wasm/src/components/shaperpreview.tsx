@@ -69,6 +69,7 @@ export function ShaperPreview(): JSX.Element {
   // Tasks run in the order they were started, each to completion, so the last one's result stays.
   const shape_preview = (hb: HarfBuzz, bytes: Uint8Array, text: string, features: FeatureInfo[]) => {
     const glyphs = shape_text(hb, bytes, text, features);
+    performance.mark("preview-shaped");
     if (!glyphs) {
       set_preview_status(NO_FACE_STATUS);
       return;
