@@ -323,39 +323,19 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
 
   // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
   // among them is reported first, as if they had been read first.
+  // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
+  // among them is reported first, as if they had been read first.
   Font font;
-  std::exception_ptr font_part_exception;
-  auto read_font_part = [&]() noexcept -> Loaded<std::monostate> {
-    try {
-      return read_font_wide_files(folder, version, font);
-    } catch (...) {
-      font_part_exception = std::current_exception();
-      return std::monostate{};
-    }
-  };
-  std::optional<Loaded<std::monostate>> font_part;
-  std::thread font_part_thread;
-  try {
-    font_part_thread = std::thread([&] { font_part.emplace(read_font_part()); });
-  } catch (const std::system_error&) {
-    font_part.emplace(read_font_part());
-  }
   std::size_t default_layer = 0;
   ThreadMemories glyph_memory;  // before the layers, so that it goes after them
-  auto layers = [&]() -> Loaded<std::vector<Layer>> {
-    try {
-      return read_layers(folder, version, default_layer, glyph_memory);
-    } catch (...) {
-      if (font_part_thread.joinable()) font_part_thread.join();
-      throw;
-    }
-  }();
-  if (font_part_thread.joinable()) font_part_thread.join();
-  if (font_part_exception) std::rethrow_exception(font_part_exception);
+  std::optional<Loaded<std::monostate>> font_part;
+  std::optional<Loaded<std::vector<Layer>>> layers;
+  detail::run_beside([&] { font_part.emplace(read_font_wide_files(folder, version, font)); },
+                     [&] { layers.emplace(read_layers(folder, version, default_layer, glyph_memory)); });
   if (!*font_part) return Err{std::move(*font_part).error()};
-  if (!layers) return Err{std::move(layers).error()};
+  if (!*layers) return Err{std::move(*layers).error()};
   font.default_layer = default_layer;
-  font.layers = std::move(*layers);
+  font.layers = std::move(**layers);
   font.memory = FontMemory(glyph_memory.release());
 
   if (version < 3) {

@@ -71,4 +71,34 @@ void parallel_for(std::size_t count, F&& fn, std::size_t waiting_threads = 0) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Runs `side` on a thread of its own (or first, here, when no thread can be had) while `main`
+// runs on the calling thread. Once both have ended, an exception of either is thrown again,
+// the side's first.
+template <class Side, class Main>
+void run_beside(Side&& side, Main&& main) {
+  std::exception_ptr side_failure;
+  const auto run_side = [&]() noexcept {
+    try {
+      side();
+    } catch (...) {
+      side_failure = std::current_exception();
+    }
+  };
+  std::thread thread;
+  try {
+    thread = std::thread(run_side);
+  } catch (const std::system_error&) {
+    run_side();
+  }
+  std::exception_ptr main_failure;
+  try {
+    main();
+  } catch (...) {
+    main_failure = std::current_exception();
+  }
+  if (thread.joinable()) thread.join();
+  if (side_failure) std::rethrow_exception(side_failure);
+  if (main_failure) std::rethrow_exception(main_failure);
+}
+
 }  // namespace zarvel::ufo::detail

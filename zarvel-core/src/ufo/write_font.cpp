@@ -234,14 +234,8 @@ std::string without_crlf(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous, std::vector<fs::path>* flushed) {
-  const Output out{flushed};
-  if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
-  if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
-
+// metainfo.plist, fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
+Failure write_font_wide_files(const Output& out, const Font& font, const fs::path& folder) {
   const PlistValue meta = PlistValue::dict({{"creator", PlistValue::string(kWriterCreator)},
                                             {"formatVersion", PlistValue::integer(3)}});
   if (auto failure = write_plist_file(out, folder, "metainfo.plist", meta)) return failure;
@@ -264,7 +258,24 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder, 
   if (!font.features.empty() && !out.write(folder / "features.fea", without_crlf(font.features))) {
     return std::string("failed to write feature.fea file");
   }
-  if (auto failure = write_layers(out, font, folder, shown_folder, previous)) return failure;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
+                                      const fs::path& previous, std::vector<fs::path>* flushed) {
+  const Output out{flushed};
+  if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
+  if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
+
+  // The font-wide files (a large kerning table, say) are written beside the glyphs; a failure
+  // among them is reported first, as if they had been written first.
+  Failure font_wide, layers;
+  run_beside([&] { font_wide = write_font_wide_files(out, font, folder); },
+             [&] { layers = write_layers(out, font, folder, shown_folder, previous); });
+  if (font_wide) return font_wide;
+  if (layers) return layers;
   if (auto failure = write_store(out, folder, shown_folder, "data", font.data, true, "failed to write data file")) {
     return failure;
   }
