@@ -1,22 +1,12 @@
-// The coloured copy of the text, drawn under the transparent text box. Rows are keyed by
-// their line object, so lines kept by reuse_rows keep their elements.
-import { For, onCleanup, type Accessor, type JSX } from "solid-js";
+// The coloured copy of the text, drawn under the transparent text box. Lines kept by
+// reuse_rows are the same objects as before, so their rows are left alone; the rows of changed
+// lines are rewritten in place (colour_row_patch.ts).
+import { createEffect, onCleanup, type Accessor, type JSX } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
 import { exact_style } from "../exact_style";
+import { patch_rows } from "./colour_row_patch";
 import { BASE_TEXT_STYLE } from "./editor_style";
-
-function colour_row(line: HighlightedLine): HTMLDivElement {
-  const row = document.createElement("div");
-  row.className = "h-6 flex items-center";
-  for (const [colour, text] of line) {
-    const span = document.createElement("span");
-    span.setAttribute("style", `color: ${colour};`);
-    span.textContent = text;
-    row.appendChild(span);
-  }
-  return row;
-}
 
 // Off-screen rows are skipped by the stylesheet and add nothing to the layer's scroll width,
 // so every row is kept at least as wide as the text box's content; one rule for all rows
@@ -38,16 +28,23 @@ export function ColourLayer(props: {
   lines: Accessor<HighlightedLine[]>;
   ref: (element: HTMLDivElement) => void;
 }): JSX.Element {
+  let layer: HTMLDivElement | undefined;
+  let shown: readonly HighlightedLine[] = [];
+  createEffect(() => {
+    const lines = props.lines();
+    if (!layer) return;
+    patch_rows(layer, shown, lines);
+    shown = lines;
+  });
   return (
     <div
       aria-hidden="true"
       class="absolute inset-0 p-4 font-mono text-sm leading-6 whitespace-pre pointer-events-none select-none z-0 overflow-hidden"
       ref={(element) => {
+        layer = element;
         exact_style(BASE_TEXT_STYLE)(element);
         props.ref(element);
       }}
-    >
-      <For each={props.lines()}>{(line) => colour_row(line)}</For>
-    </div>
+    />
   );
 }
