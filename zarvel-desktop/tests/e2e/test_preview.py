@@ -37,6 +37,27 @@ return Array.from(document.querySelectorAll('.glyph-card')).map((card) =>
   Array.from(card.querySelectorAll('span')).map((span) => span.textContent));
 """
 
+# The glyph section's scroll range and every card's box, relative to the grid.
+GRID_BOXES = """
+const cards = Array.from(document.querySelectorAll('.glyph-card'));
+const grid = cards[0].parentElement.getBoundingClientRect();
+return [cards[0].closest('.overflow-auto').scrollHeight,
+        cards.map((card) => { const r = card.getBoundingClientRect(); return [r.x - grid.x, r.y - grid.y, r.width, r.height]; })];
+"""
+
+# Cards whose content the engine skips while they are out of view.
+SKIPPED_CARDS = """
+return Array.from(document.querySelectorAll('.glyph-card'))
+  .filter((card) => !card.firstElementChild.checkVisibility({ contentVisibilityAuto: true })).length;
+"""
+
+ALL_CARDS_RENDERED = """
+const style = document.createElement('style');
+style.id = 'every-card-rendered';
+style.textContent = '.glyph-card { content-visibility: visible; }';
+document.head.append(style);
+"""
+
 
 class Preview(unittest.TestCase):
     def setUp(self):
@@ -100,6 +121,14 @@ class Preview(unittest.TestCase):
             head = font["head"]
             self.assertEqual(app.js("return document.querySelector('.glyph-card svg').getAttribute('viewBox');"),
                              f"{head.xMin} {head.yMin} {head.xMax - head.xMin} {head.yMax - head.yMin}")
+
+            # cards out of view are not rendered, yet hold a rendered card's place: the grid and its
+            # scroll range are those of every card rendered
+            wait_until(lambda: app.js(SKIPPED_CARDS), what="cards out of view left unrendered")
+            skipping = app.js(GRID_BOXES)
+            app.js(ALL_CARDS_RENDERED)
+            self.assertEqual(app.js(GRID_BOXES), skipping)
+            app.js("document.getElementById('every-card-rendered').remove();")
 
             # the preview: "fi AV" with every feature of the font on
             wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=30, what="the first shaping")
