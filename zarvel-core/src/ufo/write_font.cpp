@@ -146,7 +146,11 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
   std::vector<char> linked(glyphs.size(), 0);
   parallel_for(glyphs.size(), [&](std::size_t i) {
     const auto& name = contents.entries[i].key;
-    std::string text;
+    // One buffer per thread, grown once and reused from glyph to glyph; a huge glyph's is let go.
+    constexpr std::size_t kKeptBuffer = std::size_t{1} << 20U;
+    thread_local std::string text;
+    if (text.capacity() > kKeptBuffer) text = std::string();
+    text.clear();
     if (glyphs[i]->name == name) {
       results[i] = append_glif(text, *glyphs[i]);
     } else {
