@@ -31,15 +31,16 @@ namespace {
 
 // The file's bytes, read once into memory taken for them alone: never zero-filled first (the
 // read writes every byte), and on huge pages from 512 KB on, where one fault per 2 MB costs less
-// than one per 4 KB (here a 4 KB fault takes 15-40 us).
+// than one per 4 KB (here a 4 KB fault takes 15-70 us). The memory is left to the end of the
+// process, which takes everything back at once, as a command-line tool leaves it: unmapping it
+// first costs 3-4 ms of wall time here, as long as parsing a 100 KB file, mostly waiting on the
+// flush of cached address translations.
 class FileBytes {
  public:
   FileBytes() = default;
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes() {
-    if (mapped_ != nullptr) munmap(mapped_, mapped_size_);
-  }
+  ~FileBytes() = default;
 
   bool read(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -69,10 +70,8 @@ class FileBytes {
     if (bytes == 0) return true;
     const bool huge = bytes >= kOnHugePagesFrom;
     const std::size_t rounded = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
-    mapped_size_ = rounded + (huge ? kHugePage : 0);
-    void* mapped = mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, rounded + (huge ? kHugePage : 0), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
-    mapped_ = mapped;
     auto at = reinterpret_cast<std::uintptr_t>(mapped);
     if (huge) {
       at = (at + kHugePage - 1) / kHugePage * kHugePage;
@@ -83,8 +82,6 @@ class FileBytes {
     return true;
   }
 
-  void* mapped_ = nullptr;
-  std::size_t mapped_size_ = 0;
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
