@@ -64,6 +64,7 @@ VARIANTS = {
     "no-svg": {"markup": CARD_MARKUP.replace(
         '<svg viewBox="" class="w-16 h-16" style="transform: scale(1, -1);"><path d="" fill="currentColor"></path></svg>',
         '<i></i>')},
+    "one-markup-text": {"from_markup": True},
     "empty-paths": {"paths": "empty"},
     "square-paths": {"paths": "square"},
     "no-fill": {"markup": CARD_MARKUP.replace(' fill="currentColor"', "")},
@@ -89,7 +90,18 @@ function card_template() {
   if (!prepared) { prepared = document.createElement("template"); prepared.innerHTML = CONFIG.markup; }
   return prepared.content.firstElementChild;
 }
+// The whole grid as one HTML text, parsed by the engine at once (names escaped).
+function build_from_markup() {
+  const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  const grid = document.createElement("div");
+  grid.className = CONFIG.grid_class;
+  grid.innerHTML = GLYPHS.glyphs.map(([path, name], i) => CONFIG.markup
+    .replace('viewBox=""', `viewBox="${GLYPHS.view_box}"`).replace('d=""', `d="${path}"`)
+    .replace("></span><span", `>${escape(name)}</span><span`).replace("></span></div>", `>#${i}</span></div>`)).join("");
+  return grid;
+}
 function build() {
+  if (CONFIG.from_markup) return build_from_markup();
   const card = card_template();
   const svg0 = card.querySelector("svg");
   if (svg0) svg0.setAttribute("viewBox", GLYPHS.view_box);
@@ -201,7 +213,7 @@ def page_css():
 def write_variant(folder, name, glyphs):
     variant = VARIANTS[name]
     config = {"markup": variant.get("markup", CARD_MARKUP), "names": variant.get("names", True),
-              "paths": variant.get("paths", "font"),
+              "paths": variant.get("paths", "font"), "from_markup": variant.get("from_markup", False),
               "grid_class": variant.get("grid_class", "grid grid-cols-[repeat(auto-fill,minmax(100px,1fr))] gap-4")}
     page = Path(folder) / name
     page.mkdir()
