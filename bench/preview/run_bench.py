@@ -2,17 +2,15 @@
 """Shaping preview and compiled glyph grid in the real executable under Xvfb (end-to-end harness).
 
 For each font (the sample, and generated UFOs of N glyphs: 2,000 glyphs make a 0.36 MB font,
-5,600 about 1 MB) it opens the UFO, runs Compile and Preview (Ctrl+P) and reads the page's
-timing marks:
-  answer -> grid:    the command's answer reaching the page to the grid built, and to the frame
-                     that shows it (the second animation frame after the build: the first runs
-                     before the page is styled, laid out and painted)
-  compiler exit -> preview: the side-car compiler's exit to the canvas drawn with the new font
-                     (the program runs from a copy whose fontc wrapper stamps the wall clock when
-                     the real compiler has ended; the page's marks are read on the same clock)
-  keystroke/toggle:  the input or checkbox event to the canvas redrawn (and a frame later)
+7,300 about 1 MB) it opens the UFO and runs Compile and Preview (Ctrl+P) several times in one run
+of the program, each time with a new font (its revision changes), and reads each stage of the
+font's way from the compiler's exit to the preview and the grid on one wall clock: the program
+runs from a copy whose fontc wrapper stamps the compiler's exit, the native side writes its stage
+marks to the file named in ZARVEL_TIMING_MARKS, and the page's marks are read with its time
+origin. Then keystroke/toggle: the input or checkbox event to the canvas redrawn (and a frame
+later). See README.md beside this file.
 
-Usage: bench/preview/run_bench.py [--runs N] [--fonts sample,1000,2000,5600]
+Usage: bench/preview/run_bench.py [--runs N] [--compiles N] [--fonts sample,1000,2000,7300]
 (ZARVEL_BIN: the executable, default build/bin/zarvel)"""
 import argparse
 import os
@@ -68,14 +66,27 @@ os._exit(code)
 PAGE_MARKS = ["bridge-event-arrived", "bridge-bytes-fetched", "preview-result-received", "preview-shaped",
               "preview-drawn", "compile-answer-received", "glyph-list-start", "glyph-list-built", "glyph-grid-built"]
 
+# Waits in the page until the compile's two results have come and every drawing and grid has had
+# its frames, then answers the marks. (Asking from outside while a large grid is built makes the
+# driver take the page for hung.)
 MARKS = """
-const marks = {};
-for (const name of arguments[0]) marks[name] = performance.getEntriesByName(name).map((e) => e.startTime);
-return { origin: performance.timeOrigin, marks, frames: window.__bench.frames,
-         preview_frames: window.__bench.preview_frames,
-         results: (window.__zarvelRecorded || {})['compile-preview-completed']?.length ?? 0,
-         cards: document.querySelectorAll('.glyph-card').length,
-         status: document.querySelector('.shaper-preview-container .status-text').textContent };
+const [names, results] = args;
+const read = () => {
+  const marks = {};
+  for (const name of names) marks[name] = performance.getEntriesByName(name).map((e) => e.startTime);
+  return { origin: performance.timeOrigin, marks, frames: window.__bench.frames,
+           preview_frames: window.__bench.preview_frames,
+           results: (window.__zarvelRecorded || {})['compile-preview-completed']?.length ?? 0,
+           status: document.querySelector('.shaper-preview-container .status-text').textContent };
+};
+for (;;) {
+  const m = read();
+  if (m.results >= results && m.frames.length >= 1 && m.frames.length === m.marks['glyph-grid-built'].length
+      && m.preview_frames.length === m.marks['preview-drawn'].length && m.status === '✅ Shaping Success') {
+    return { ...m, cards: document.querySelectorAll('.glyph-card').length };
+  }
+  await new Promise((resolve) => setTimeout(resolve, 200));
+}
 """
 
 # One change, then the time to the canvas drawn with it and to the next frame.
@@ -181,6 +192,8 @@ def run_font(ufo, text, runs, compiles, program):
         app.answer_file_dialog(str(ufo))
         app.wait_for_event("font-loaded", timeout=60)
         app.js_async(HOOKS)
+        # a large font's compile takes longer than the driver's usual 30 s for a script
+        app.driver.request("POST", f"/session/{app.driver.session}/timeouts", {"script": 600_000})
         app.listen("compile-preview-completed")
         features = app.events("font-loaded")[0]["feacontent"] or ""
         loads, walls = [], []
@@ -192,12 +205,7 @@ def run_font(ufo, text, runs, compiles, program):
             pressed = time.monotonic()
             app.key("ctrl+p")
             # Counts only: reading the recorded payloads would copy the font in the page meanwhile.
-            # Settled when every drawing and grid has had its frames.
-            marks = wait_until(lambda: (lambda m: m["results"] >= 2 * (done + 1) and len(m["frames"]) >= 1
-                                        and len(m["frames"]) == len(m["marks"]["glyph-grid-built"])
-                                        and len(m["preview_frames"]) == len(m["marks"]["preview-drawn"])
-                                        and m["status"] == "✅ Shaping Success" and m)(app.js(MARKS, PAGE_MARKS)),
-                               timeout=600, interval=0.5, what="the grid and the preview")
+            marks = app.js_async(MARKS, PAGE_MARKS, 2 * (done + 1))
             walls.append(time.monotonic() - pressed)
             loads.append(os.getloadavg()[0])
         size = app.js("return window.__zarvelRecorded['compile-preview-completed'][0].fontBytes.length;")
