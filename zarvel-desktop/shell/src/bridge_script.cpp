@@ -73,11 +73,12 @@ const std::string& default_bridge_script() {
     const lost = (e) => reject(`the answer of ${cmd} was lost: ${e}`);
     channel.postMessage(message).then((reply) => {
       const answer = JSON.parse(reply);
-      const loading = (typeof answer.parked === 'string' ? fetchParked(answer.parked) : Promise.resolve(answer))
+      const load = () => (typeof answer.parked === 'string' ? fetchParked(answer.parked) : Promise.resolve(answer))
         .then(withBytes);
       // Settled in turn with the events that came before it, so an event the native side sent
-      // ahead of its answer is heard first, also while its bytes are still being fetched.
-      queue = queue.then(() => loading).then(settle, lost);
+      // ahead of its answer is heard first. Its bytes are fetched only then: fetches at the same
+      // time share one way in, and the event's (a compiled font) would take twice as long.
+      queue = queue.then(load).then(settle, lost);
     }, (e) => reject(String(e)));
   });
 
