@@ -30,6 +30,9 @@ done
 
 # wall seconds, CPU seconds (user + system), peak MB of one whole-process run
 whole() { "$runner" "$@"; }
+# The same on two cores: the runner is pinned and its child inherits that, so the run does not
+# also time starting taskset (a few milliseconds, as much as a small file's parse).
+pinned() { taskset -c 0,1 "$runner" "$@"; }
 # the median of each of the three columns of the lines in a file
 medians() {
   for column in 1 2 3; do
@@ -54,8 +57,8 @@ for file in "${files[@]}"; do
   for _ in $(seq "$pairs"); do
     whole "$bench" --runs 0 "$file" >> "$runs/ours"
     if [ "$with_fealib" = 1 ]; then whole /usr/bin/python3 "$here/fealib_parse.py" "$file" >> "$runs/lib"; fi
-    whole taskset -c 0,1 "$bench" --runs 0 "$file" >> "$runs/pin"
-    if [ "$with_fealib" = 1 ]; then whole taskset -c 0,1 /usr/bin/python3 "$here/fealib_parse.py" "$file" >> "$runs/libpin"; fi
+    pinned "$bench" --runs 0 "$file" >> "$runs/pin"
+    if [ "$with_fealib" = 1 ]; then pinned /usr/bin/python3 "$here/fealib_parse.py" "$file" >> "$runs/libpin"; fi
   done
   read -r ours_s ours_cpu ours_mb <<< "$(medians "$runs/ours")"
   read -r pin_s pin_cpu pin_mb <<< "$(medians "$runs/pin")"
