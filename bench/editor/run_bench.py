@@ -20,6 +20,7 @@ last, the engine's floor: the same text in a bare text box with the editor's sty
 otherwise empty page (optionally with extra declarations, --bare-style), key to painted.
 
 Usage: bench/editor/run_bench.py [--keys N] [--sizes 1000,5000,10000] [--bare-style CSS ...]
+                                 [--editor-style CSS]
 (ZARVEL_BIN: the executable, default build/bin/zarvel; FEA_SAMPLE_TEXT: the generator, default
 build/bench/editor/fea_sample_text)"""
 import argparse
@@ -183,6 +184,17 @@ return t1 - t0;
 """
 
 
+# Answers once ten frames in a row came within 40 ms of each other.
+SETTLED = """
+let quick = 0, last = performance.now();
+while (quick < 10) {
+  const now = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+  quick = now - last < 40 ? quick + 1 : 0;
+  last = now;
+}
+"""
+
+
 def generate(lines: int, generator: str) -> str:
     return subprocess.run([generator, str(lines)], capture_output=True, text=True, check=True).stdout
 
@@ -222,11 +234,16 @@ def click(app: App, selector: str) -> None:
     app.driver.request("POST", f"{session}/element/{next(iter(element.values()))}/click", {})
 
 
-def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list) -> dict:
+def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list,
+             editor_style: str) -> dict:
     ufo = work / f"Lines{lines}.ufo"
     shutil.copytree(SAMPLE_UFO, ufo)
     (ufo / "features.fea").write_text(generate(lines, generator), encoding="utf-8")
     open_font(app, ufo)
+    if editor_style:
+        app.js("const sheet = document.createElement('style'); sheet.textContent = arguments[0];"
+               "document.head.appendChild(sheet);",
+               f".editor-container textarea, .editor-container [aria-hidden] {{ {editor_style} }}")
     app.js(INSTALL)
     click(app, EDITOR_BOX)
     line = lines // 2
@@ -235,9 +252,15 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
     pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
     bare = {}
+    # The first keys after the editor's page is replaced run while it is still being torn down:
+    # a few unmeasured ones first, and each run starts once frames come quickly again.
+    app.js(BARE_PAGE, "")
+    click(app, "#bare")
+    type_keys(app, "#bare", line, 3)
     for extra in bare_styles:
         app.js(BARE_PAGE, extra)
         click(app, "#bare")
+        app.js_async(SETTLED)
         bare[extra] = type_keys(app, "#bare", line, keys)
     return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws, "bare": bare}
 
@@ -252,6 +275,8 @@ def main() -> None:
     parser.add_argument("--sizes", default="1000,5000,10000")
     parser.add_argument("--bare-style", action="append", default=None,
                         help="extra declarations for the bare text box (repeatable; default: none)")
+    parser.add_argument("--editor-style", default="",
+                        help="declarations added by a stylesheet rule to the editor's text box and colour layer")
     opts = parser.parse_args()
     os.environ.setdefault("ZARVEL_BIN", str(ROOT / "build" / "bin" / "zarvel"))
     generator = os.environ.get("FEA_SAMPLE_TEXT", str(ROOT / "build" / "bench" / "editor" / "fea_sample_text"))
@@ -261,7 +286,7 @@ def main() -> None:
         for lines in (int(s) for s in opts.sizes.split(",")):
             with App() as app:
                 app.xdotool("windowfocus", "--sync", app.window_id())
-                result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""])
+                result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""], opts.editor_style)
             s = result["samples"]
             print(f"{lines} lines, {len(s)} keystrokes:")
             print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
