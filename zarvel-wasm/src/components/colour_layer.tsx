@@ -8,9 +8,9 @@ import { exact_style } from "../exact_style";
 import { patch_rows } from "./colour_row_patch";
 import { BASE_TEXT_STYLE } from "./editor_style";
 
-// Off-screen rows are skipped by the stylesheet and add nothing to the layer's scroll width,
-// so every row is kept at least as wide as the text box's content; one rule for all rows
-// keeps the rows' own style attributes as they are.
+// Rows are laid out on their own (see the stylesheet), so their text adds nothing to the
+// layer's scroll width: every row is kept at least as wide as the text box's content; one rule
+// for all rows keeps the rows' own style attributes as they are.
 export function create_row_width(): (width: number) => void {
   if (typeof document === "undefined") return () => {};
   const sheet = document.createElement("style");
