@@ -94,16 +94,19 @@ const [extra_style] = arguments;
 const text = box.value;
 const classes = box.className;
 const base_style = box.dataset.baseStyle ?? box.getAttribute('style');
+// The same size as the editor's text box, so the same amount of text is laid out and painted.
+const size = box.dataset.size ?? `width:${box.parentElement.clientWidth}px; height:${box.parentElement.clientHeight}px`;
 const style = base_style + (extra_style || '');
 const sheets = Array.from(document.querySelectorAll('style, link[rel=stylesheet]')).map((e) => e.outerHTML).join('');
 document.open();
 document.write('<!doctype html><html><head>' + sheets + '</head><body style="margin:0">' +
-  '<div style="position:relative; width:100vw; height:100vh"><textarea id="bare" spellcheck="false"></textarea></div></body></html>');
+  '<div style="position:relative; ' + size + '"><textarea id="bare" spellcheck="false"></textarea></div></body></html>');
 document.close();
 const bare = document.getElementById('bare');
 bare.className = classes;
 bare.setAttribute('style', style);
 bare.dataset.baseStyle = base_style;
+bare.dataset.size = size;
 bare.value = text;
 const bench = window.__bench = { samples: [], current: null };
 const after_paint = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now())));
@@ -251,7 +254,7 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
     spans = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
     pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
-    bare = {}
+    bare = []
     # The first keys after the editor's page is replaced run while it is still being torn down:
     # a few unmeasured ones first, and each run starts once frames come quickly again.
     app.js(BARE_PAGE, "")
@@ -261,7 +264,7 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
         app.js(BARE_PAGE, extra)
         click(app, "#bare")
         app.js_async(SETTLED)
-        bare[extra] = type_keys(app, "#bare", line, keys)
+        bare.append((extra, type_keys(app, "#bare", line, keys)))
     return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws, "bare": bare}
 
 
@@ -308,7 +311,7 @@ def main() -> None:
             print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, text box painted "
                   f"{s[0]['box_painted'] - s[0]['key']:.0f} ms, row painted {s[0]['layer_painted'] - s[0]['key']:.0f} ms")
             print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
-            for extra, b in result["bare"].items():
+            for extra, b in result["bare"]:
                 print(f"  bare text box{' with ' + extra.strip() if extra.strip() else ''}, {len(b)} keystrokes:")
                 print(f"    key to input event:             {describe([x['input'] - x['key'] for x in b])}")
                 print(f"    key to text box painted:        {describe([x['box_painted'] - x['key'] for x in b])}")
