@@ -20,7 +20,7 @@ last, the engine's floor: the same text in a bare text box with the editor's sty
 otherwise empty page (optionally with extra declarations, --bare-style), key to painted.
 
 Usage: bench/editor/run_bench.py [--keys N] [--sizes 1000,5000,10000] [--bare-style CSS ...]
-                                 [--editor-style CSS]
+                                 [--editor-style CSS] [--backspace]
 (ZARVEL_BIN: the executable, default build/bin/zarvel; FEA_SAMPLE_TEXT: the generator, default
 build/bench/editor/fea_sample_text)"""
 import argparse
@@ -120,7 +120,8 @@ window.addEventListener('input', () => {
 return text.length;
 """
 
-# Puts the caret at the end of line `line` and arms one sample for the next typed character.
+# Puts the caret at the end of line `line` and arms one sample for the next typed character
+# (none: a backspace).
 ARM = """
 const [line, ch, selector] = arguments;
 const box = document.querySelector(selector);
@@ -130,7 +131,8 @@ for (let i = 0; i < line; i++) at += lines[i].length + 1;
 at += lines[line].length;
 box.focus();
 box.setSelectionRange(at, at);
-window.__bench.current = { line, expected: lines[line] + ch + '\\n' };
+window.__bench.current = { line, kind: ch ? 'type' : 'backspace',
+                           expected: (ch ? lines[line] + ch : lines[line].slice(0, -1)) + '\\n' };
 return at;
 """
 
@@ -213,13 +215,17 @@ def open_font(app: App, ufo: Path) -> None:
                               ".children.length") >= 1000, timeout=120, what="the first colouring")
 
 
-def type_keys(app: App, selector: str, line: int, keys: int) -> list:
-    """Types `keys` real keys at the end of `line`, one at a time, each measured to the end."""
-    for _ in range(keys):
-        typed = app.js(ARM, line, "x", selector) + 1
+def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = False) -> list:
+    """Types `keys` real keys at the end of `line`, one at a time, each measured to the end; with
+    `backspace`, each typed key is then taken back with a backspace, measured as well."""
+    for key in ["x", None] * keys if backspace else ["x"] * keys:
+        typed = app.js(ARM, line, key, selector) + (1 if key else -1)
         for _ in range(5):  # a key press can be lost while the window takes the focus
             app.xdotool("windowfocus", "--sync", app.window_id())
-            app.xdotool("type", "x")
+            if key:
+                app.xdotool("type", key)
+            else:
+                app.xdotool("key", "BackSpace")
             try:
                 wait_until(lambda: app.js(CARET, selector) == typed, timeout=10, what="the typed key")
                 break
@@ -238,7 +244,7 @@ def click(app: App, selector: str) -> None:
 
 
 def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list,
-             editor_style: str) -> dict:
+             editor_style: str, backspace: bool) -> dict:
     ufo = work / f"Lines{lines}.ufo"
     shutil.copytree(SAMPLE_UFO, ufo)
     (ufo / "features.fea").write_text(generate(lines, generator), encoding="utf-8")
@@ -250,7 +256,7 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
     app.js(INSTALL)
     click(app, EDITOR_BOX)
     line = lines // 2
-    samples = type_keys(app, EDITOR_BOX, line, keys)
+    samples = type_keys(app, EDITOR_BOX, line, keys, backspace)
     spans = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
     pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
     redraws = [app.js(FULL_REDRAW) for _ in range(3)]
@@ -278,6 +284,8 @@ def main() -> None:
     parser.add_argument("--sizes", default="1000,5000,10000")
     parser.add_argument("--bare-style", action="append", default=None,
                         help="extra declarations for the bare text box (repeatable; default: none)")
+    parser.add_argument("--backspace", action="store_true",
+                        help="take each typed key back with a backspace, which removes its token's span")
     parser.add_argument("--editor-style", default="",
                         help="declarations added by a stylesheet rule to the editor's text box and colour layer")
     opts = parser.parse_args()
@@ -289,8 +297,10 @@ def main() -> None:
         for lines in (int(s) for s in opts.sizes.split(",")):
             with App() as app:
                 app.xdotool("windowfocus", "--sync", app.window_id())
-                result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""], opts.editor_style)
-            s = result["samples"]
+                result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""], opts.editor_style,
+                                  opts.backspace)
+            s = [x for x in result["samples"] if x["kind"] == "type"]
+            removed = [x for x in result["samples"] if x["kind"] == "backspace"]
             print(f"{lines} lines, {len(s)} keystrokes:")
             print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
             print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
@@ -310,6 +320,10 @@ def main() -> None:
             print(f"  total (key to row painted):       {describe([x['layer_painted'] - x['key'] for x in s])}")
             print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, text box painted "
                   f"{s[0]['box_painted'] - s[0]['key']:.0f} ms, row painted {s[0]['layer_painted'] - s[0]['key']:.0f} ms")
+            if removed:
+                print(f"  backspace, key to text box painted: {describe([x['box_painted'] - x['key'] for x in removed])}")
+                print(f"  backspace, catch-up:              {describe([x['layer_painted'] - x['box_painted'] for x in removed])}")
+                print(f"  backspace, total (key to row painted): {describe([x['layer_painted'] - x['key'] for x in removed])}")
             print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
             for extra, b in result["bare"]:
                 print(f"  bare text box{' with ' + extra.strip() if extra.strip() else ''}, {len(b)} keystrokes:")
