@@ -1,6 +1,6 @@
 // Keeps the colour layer's rows between answers: a line whose tokens did not change keeps
-// its old list object, so the keyed row list moves or keeps its element instead of
-// rebuilding it. A typed character usually changes one row out of thousands.
+// its old list object, so its row is left alone (colour_row_patch.ts). A typed character
+// usually changes one row out of thousands.
 import type { HighlightedLine } from "../commands";
 
 function same_line(a: HighlightedLine, b: HighlightedLine): boolean {
