@@ -12,12 +12,16 @@ namespace {
 
 constexpr std::string_view kParkedPath = "/__zarvel_bridge/";
 
-void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type,
+// The body is served from where it lies, kept alive by its owner until the stream lets go.
+template <class Owner>
+GBytes* bytes_of(Owner owner, const void* data, std::size_t size) {
+  auto* kept = new Owner(std::move(owner));
+  return g_bytes_new_with_free_func(data, size, [](gpointer p) { delete static_cast<Owner*>(p); }, kept);
+}
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes, std::string_view type,
              const std::string& allow_origin = {}) {
-  const auto size = static_cast<gint64>(body.size());
-  auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
@@ -33,6 +37,14 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type,
+             const std::string& allow_origin = {}) {
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  respond(request, status, reason, bytes, type, allow_origin);
 }
 
 }  // namespace
@@ -57,7 +69,7 @@ void Shell::Impl::serve_asset(WebKitURISchemeRequest* request) {
 
 std::string Shell::Impl::park(std::string text) {
   std::string key = random_key();
-  parked.emplace(key, Parked{std::move(text), "application/gzip"});
+  parked.emplace(key, Parked{std::move(text), nullptr, "application/gzip"});
   return key;
 }
 
@@ -65,8 +77,7 @@ std::vector<std::string> Shell::Impl::park_attachments(Attachments bytes) {
   std::vector<std::string> keys;
   for (auto& b : bytes) {
     std::string key = random_key();
-    parked.emplace(key, Parked{std::string(b.begin(), b.end()), "application/octet-stream"});
-    std::vector<std::uint8_t>().swap(b);
+    parked.emplace(key, Parked{{}, std::move(b), "application/octet-stream"});
     keys.push_back(std::move(key));
   }
   return keys;
@@ -84,7 +95,12 @@ void Shell::Impl::serve_parked(WebKitURISchemeRequest* request, const std::strin
   }
   Parked body = std::move(found->second);
   parked.erase(found);
-  respond(request, 200, "OK", std::move(body.body), body.content_type, *origin);
+  if (body.bytes) {
+    const auto& shared = *body.bytes;
+    respond(request, 200, "OK", bytes_of(std::move(body.bytes), shared.data(), shared.size()), body.content_type, *origin);
+  } else {
+    respond(request, 200, "OK", std::move(body.text), body.content_type, *origin);
+  }
   timing_mark("parked-served");
 }
 

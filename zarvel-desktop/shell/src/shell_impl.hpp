@@ -33,7 +33,8 @@ struct Shell::Impl {
   // random key, until the page fetches them from the bridge's own path; a new document drops what
   // its predecessor left.
   struct Parked {
-    std::string body;
+    std::string text;   // a gzipped payload
+    SharedBytes bytes;  // or an attachment
     const char* content_type;
   };
   std::map<std::string, Parked> parked;

@@ -42,14 +42,16 @@ JsonResult compileandpreview(AppHandle& app, const nlohmann::json& /*feature_tre
   std::string result = compile::preview_result_json(compile::collect_feature_entries(font->bytes));
   // The font's bytes travel raw beside the result, once for the event and once for the answer.
   // The page hears about the result before it gets the answer.
-  if (app.has_main_window()) app.emit_to_main_with_bytes(events::kCompilePreviewCompleted, result, {font->bytes});
+  // One buffer, as read, serves both.
+  const shell::SharedBytes bytes = std::make_shared<const compile::FontBytes>(std::move(font->bytes));
+  if (app.has_main_window()) app.emit_to_main_with_bytes(events::kCompilePreviewCompleted, result, {bytes});
   // Removing the copy of a large font takes longer than delivering the font: the font goes first.
   // Quitting meanwhile still removes the folder (remove_live_compile_folders).
   app.background().spawn([folder = std::make_shared<compile::TempDir>(std::move(font->folder))]() mutable {
     folder.reset();
     shell::timing_mark("compile-folder-removed");
   });
-  return JsonText{std::move(result), {std::move(font->bytes)}};
+  return JsonText{std::move(result), {bytes}};
 }
 
 TextResult export_ttf(AppHandle& app) {

@@ -65,14 +65,14 @@ TEST_F(CompileCommands, CompileAndPreviewAnswersAndSendsTheResult) {
   auto result = nlohmann::json::parse(text);
   EXPECT_EQ(entries_of(result), (Entries{{"liga", "GSUB"}, {"kern", "GPOS"}}));
   ASSERT_EQ(answer->bytes.size(), 1u);
-  const auto& font = answer->bytes[0];
+  const auto& font = *answer->bytes[0];
   ASSERT_GT(font.size(), 12u);
   EXPECT_EQ(std::vector<std::uint8_t>(font.begin(), font.begin() + 4), (std::vector<std::uint8_t>{0, 1, 0, 0}));
 
   ASSERT_EQ(app_.events.size(), 1u);
   EXPECT_EQ(app_.events[0].name, "compile-preview-completed");
   EXPECT_EQ(app_.events[0].payload, text);
-  EXPECT_EQ(app_.events[0].bytes, answer->bytes);
+  EXPECT_EQ(app_.events[0].bytes, answer->bytes);  // the very same buffer
 }
 
 TEST_F(CompileCommands, CompileAndPreviewUsesTheStoredTextNotTheArgument) {
@@ -90,7 +90,7 @@ TEST_F(CompileCommands, FontWithoutLayoutTablesHasNoFeaturesButIsStillSent) {
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer->text, R"({"features":[],"fontBytes":{"__zarvel_bytes__":0}})");
   ASSERT_EQ(answer->bytes.size(), 1u);
-  EXPECT_FALSE(answer->bytes[0].empty());
+  EXPECT_FALSE(answer->bytes[0]->empty());
   EXPECT_EQ(app_.events.size(), 1u);
 }
 

@@ -4,12 +4,16 @@
 // The text holds bytes_marker(i) where attachment i belongs; the page's bridge puts a Uint8Array
 // with those bytes in the marker's place before anyone sees the value.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zarvel::shell {
 
-using Attachments = std::vector<std::vector<std::uint8_t>>;
+// Shared and never changed: one buffer serves an event and an answer, and is parked as it is.
+// (A fresh copy of a megabyte costs milliseconds here, most of it faulting in new pages.)
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using Attachments = std::vector<SharedBytes>;
 
 // The member that marks an attachment; the bridge script uses the same name.
 inline constexpr const char* kBytesMarkerKey = "__zarvel_bytes__";
