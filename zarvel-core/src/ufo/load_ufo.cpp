@@ -323,8 +323,6 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
 
   // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
   // among them is reported first, as if they had been read first.
-  // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
-  // among them is reported first, as if they had been read first.
   Font font;
   std::size_t default_layer = 0;
   ThreadMemories glyph_memory;  // before the layers, so that it goes after them
