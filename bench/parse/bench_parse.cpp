@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,12 +28,12 @@
 
 namespace {
 
-// The file's bytes, read once into memory taken for them alone: never zero-filled first (the
-// read writes every byte), and on huge pages from 512 KB on, where one fault per 2 MB costs less
-// than one per 4 KB (here a 4 KB fault takes 15-70 us). The memory is left to the end of the
-// process, which takes everything back at once, as a command-line tool leaves it: unmapping it
-// first costs 3-4 ms of wall time here, as long as parsing a 100 KB file, mostly waiting on the
-// flush of cached address translations.
+// The file's bytes, mapped from the page cache where the system keeps them: the pages are laid in
+// with one call and nothing is copied. Here a fresh page of our own costs 5-15 us the first time it
+// is touched, a page of the cache 0.3-3 us, so reading a 100 KB file into a buffer took 0.4-0.7 ms
+// and mapping it 0.1-0.2 ms; at 1 MB and more it also beats a read onto huge pages. The mapping is
+// left to the end of the process, which takes everything back at once, as a command-line tool
+// leaves it: unmapping first costs a flush of cached address translations.
 class FileBytes {
  public:
   FileBytes() = default;
@@ -46,15 +45,13 @@ class FileBytes {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && allocate(static_cast<std::size_t>(info.st_size));
-    while (ok && size_ < capacity_) {
-      const ssize_t got = ::read(fd, data_ + size_, capacity_ - size_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        ok = got == 0;
-        break;
-      }
-      size_ += static_cast<std::size_t>(got);
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok && info.st_size > 0) {
+      size_ = static_cast<std::size_t>(info.st_size);
+      void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      ok = mapped != MAP_FAILED;
+      data_ = ok ? static_cast<const char*>(mapped) : nullptr;
+      if (!ok) size_ = 0;
     }
     close(fd);
     return ok;
@@ -63,28 +60,8 @@ class FileBytes {
   [[nodiscard]] std::string_view text() const { return {data_, size_}; }
 
  private:
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20U;
-  static constexpr std::size_t kOnHugePagesFrom = std::size_t{512} << 10U;
-
-  bool allocate(std::size_t bytes) {
-    if (bytes == 0) return true;
-    const bool huge = bytes >= kOnHugePagesFrom;
-    const std::size_t rounded = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
-    void* mapped = mmap(nullptr, rounded + (huge ? kHugePage : 0), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return false;
-    auto at = reinterpret_cast<std::uintptr_t>(mapped);
-    if (huge) {
-      at = (at + kHugePage - 1) / kHugePage * kHugePage;
-      (void)madvise(reinterpret_cast<void*>(at), rounded, MADV_HUGEPAGE);
-    }
-    data_ = reinterpret_cast<char*>(at);
-    capacity_ = bytes;
-    return true;
-  }
-
-  char* data_ = nullptr;
+  const char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 double cpu_seconds() {

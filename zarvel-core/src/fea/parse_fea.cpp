@@ -20,9 +20,7 @@ Err<CoreError> fail(std::string text) { return Err(CoreError::parse(std::move(te
 // The statements of a lookup or feature block, after its opening name or tag.
 Result<List<Statement>, CoreError> block_statements(const RuleMatch& block, TraceSink& trace) {
   List<Statement> statements;
-  std::size_t count = 0;
-  for (RuleMatch child : block.children()) if (child.rule() == Rule::inner_statement) ++count;
-  statements.reserve(count);
+  statements.reserve(count_children(block, Rule::inner_statement));
   bool first = true;
   for (RuleMatch child : block.children()) {
     if (first) {
@@ -60,6 +58,7 @@ Result<bool, CoreError> add_statement(FeaFile& fea, const RuleMatch& statement, 
     }
     case Rule::glyph_class_def: {
       GlyphClassDef def;
+      def.glyphs.reserve(count_children(proper, Rule::glyph_name));
       bool first = true;
       for (RuleMatch child : proper.children()) {
         if (first) {

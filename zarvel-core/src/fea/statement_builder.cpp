@@ -28,14 +28,6 @@ std::optional<RuleMatch> nth_child(const RuleMatch& match, std::size_t index) {
 
 std::optional<RuleMatch> first_child(const RuleMatch& match) { return nth_child(match, 0); }
 
-std::size_t count_children(const RuleMatch& match, Rule rule) {
-  std::size_t count = 0;
-  for (RuleMatch child : match.children()) {
-    if (child.rule() == rule) ++count;
-  }
-  return count;
-}
-
 Result<Text, CoreError> glyph_text(const RuleMatch& match);
 
 // The glyph of an item whose first child is a glyph reference (glyph_unmarked, glyph_marked, ...).
@@ -350,6 +342,7 @@ Result<MarkClassDef, CoreError> parse_mark_class_def(const RuleMatch& match) {
   std::optional<Anchor> anchor;
   for (RuleMatch child : match.children()) {
     if (child.rule() == Rule::inline_class) {
+      def.glyphs.reserve(def.glyphs.size() + child.children().size());
       for (RuleMatch item : child.children()) {
         auto glyph = glyph_text(item);
         if (!glyph) return Err(std::move(glyph).error());

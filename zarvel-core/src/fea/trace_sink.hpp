@@ -38,6 +38,9 @@ class TraceSink {
   }
 
   void flush() {
+    // One run's room at once: grown line by line, the buffer would pass through every smaller size,
+    // each a fresh block of the heap.
+    if (!kept_.empty()) buffer_.reserve(kRun + kLineRoom);
     for (const Kept& line : kept_) {
       append(line.form, text_.substr(line.start, line.size));
       if (buffer_.size() >= kRun) write();
@@ -81,6 +84,7 @@ class TraceSink {
   }
 
   static constexpr std::size_t kRun = 16 * 1024;
+  static constexpr std::size_t kLineRoom = 256;  // a longer line only grows the buffer
   const TraceWriter& writer_;
   std::string_view text_;
   bool deferred_ = false;

@@ -38,6 +38,12 @@ class RuleMatch {
     [[nodiscard]] Iterator begin() const { return first; }
     [[nodiscard]] Iterator end() const { return last; }
     [[nodiscard]] bool empty() const { return first == last; }
+    // Walks the range: one step per match.
+    [[nodiscard]] std::size_t size() const {
+      std::size_t count = 0;
+      for (Iterator it = first; !(it == last); ++it) ++count;
+      return count;
+    }
   };
 
   RuleMatch(const ParseTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
