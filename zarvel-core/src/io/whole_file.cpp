@@ -42,7 +42,7 @@ struct Closer {
 using File = std::unique_ptr<std::FILE, Closer>;
 
 template <class Bytes>
-Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uintmax_t limit, Links links) {
+Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uintmax_t limit, Links links, FileStamp*) {
   std::error_code ec;
   const auto status =
       links == Links::Follow ? std::filesystem::status(path, ec) : std::filesystem::symlink_status(path, ec);
@@ -72,7 +72,9 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
   return {};
 }
 
-bool link_if_same(const std::filesystem::path&, const std::filesystem::path&, std::string_view, bool) { return false; }
+bool link_if_same(const std::filesystem::path&, const std::filesystem::path&, std::string_view, bool, const FileStamp*) {
+  return false;
+}
 
 #else
 
@@ -107,8 +109,17 @@ bool flush_file_data([[maybe_unused]] int fd) {
 #endif
 }
 
+FileStamp stamp_of(const struct stat& info) {
+  constexpr std::int64_t kBillion = 1000000000;
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec};
+}
+
 template <class Bytes>
-Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uintmax_t limit, Links links) {
+Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uintmax_t limit, Links links,
+                                    FileStamp* stamp) {
   // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
   const int no_follow = links == Links::Follow ? 0 : O_NOFOLLOW;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | no_follow | O_NONBLOCK | O_NOCTTY));
@@ -123,6 +134,7 @@ Result<Bytes, ReadError> read_whole(const std::filesystem::path& path, std::uint
   if (S_ISDIR(info.st_mode)) return problem(ReadProblem::Folder, EISDIR);
   if (!S_ISREG(info.st_mode)) return problem(ReadProblem::NotRegular, EINVAL);
   if (static_cast<std::uintmax_t>(info.st_size) > limit) return problem(ReadProblem::TooLarge, EFBIG);
+  if (stamp != nullptr) *stamp = stamp_of(info);
   Bytes bytes;
   if (!make_room(bytes, static_cast<std::uintmax_t>(info.st_size))) return problem(ReadProblem::OutOfMemory, ENOMEM);
   std::size_t done = 0;
@@ -151,9 +163,9 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
   return fd.close();
 }
 
-bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes,
-                  bool flush_data) {
-  Descriptor fd(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+bool link_if_same_at(int existing_folder, const char* existing, int folder, const char* name, std::string_view bytes,
+                     bool flush_data, const FileStamp* holds_bytes) {
+  Descriptor fd(::openat(existing_folder, existing, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;
   struct stat info {};
   // A file with other names (a hard-linked backup, say) is never shared further: a tool that
@@ -162,28 +174,36 @@ bool link_if_same(const std::filesystem::path& existing, const std::filesystem::
       static_cast<std::size_t>(info.st_size) != bytes.size()) {
     return false;
   }
-  // Compared in pieces: a glyph file is small, but nothing here needs it whole.
-  char buffer[16384];
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto got = ::read(fd.get(), buffer, std::min(sizeof buffer, bytes.size() - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || std::memcmp(buffer, bytes.data() + done, static_cast<std::size_t>(got)) != 0) return false;
-    done += static_cast<std::size_t>(got);
+  if (holds_bytes == nullptr || stamp_of(info) != *holds_bytes) {
+    // Compared in pieces: a glyph file is small, but nothing here needs it whole.
+    char buffer[16384];
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const auto got = ::read(fd.get(), buffer, std::min(sizeof buffer, bytes.size() - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || std::memcmp(buffer, bytes.data() + done, static_cast<std::size_t>(got)) != 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
   }
   if (flush_data && !flush_file_data(fd.get())) return false;
-  return ::link(existing.c_str(), path.c_str()) == 0;
+  return ::linkat(existing_folder, existing, folder, name, 0) == 0;
+}
+
+bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes,
+                  bool flush_data, const FileStamp* holds_bytes) {
+  return link_if_same_at(AT_FDCWD, existing.c_str(), AT_FDCWD, path.c_str(), bytes, flush_data, holds_bytes);
 }
 
 #endif
 
-Result<std::string, ReadError> read_file(const std::filesystem::path& path, std::uintmax_t limit, Links links) {
-  return read_whole<std::string>(path, limit, links);
+Result<std::string, ReadError> read_file(const std::filesystem::path& path, std::uintmax_t limit, Links links,
+                                         FileStamp* stamp) {
+  return read_whole<std::string>(path, limit, links, stamp);
 }
 
 Result<std::vector<std::uint8_t>, ReadError> read_file_bytes(const std::filesystem::path& path, std::uintmax_t limit,
                                                             Links links) {
-  return read_whole<std::vector<std::uint8_t>>(path, limit, links);
+  return read_whole<std::vector<std::uint8_t>>(path, limit, links, nullptr);
 }
 
 }  // namespace zarvel::io

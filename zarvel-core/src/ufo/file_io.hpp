@@ -9,7 +9,6 @@
 namespace zarvel::ufo::detail {
 
 using io::kMaxFileBytes;
-using io::link_if_same;
 using io::read_file;
 using io::ReadProblem;
 

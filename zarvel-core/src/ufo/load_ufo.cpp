@@ -10,7 +10,9 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "glyph_file_hash.hpp"
 #include "parallel.hpp"
+#include "steady_time.hpp"
 #include "thread_memories.hpp"
 #include "upgrade.hpp"
 #include "zarvel/core/utf8.hpp"
@@ -154,23 +156,32 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     return std::optional<core::BlockMemory::Use>(std::in_place, memories.for_this_thread(expected));
   };
   std::vector<Glyph*> glyphs(listed.size(), nullptr);
+  std::vector<GlyphFile*> files(listed.size(), nullptr);
   {
     const auto use = use_own_memory();
     for (std::size_t i = 0; i < listed.size(); ++i) {
       glyphs[i] = &layer.glyphs[listed[i]->key];
-      layer.file_names.emplace(listed[i]->key, listed[i]->value.text);
+      files[i] = &layer.files.emplace(listed[i]->key, GlyphFile{listed[i]->value.text, std::nullopt}).first->second;
     }
   }
+  // Before any file is opened: a save measures from here whether a file could have changed
+  // unseen while it was read.
+  const auto read_from_ns = detail::steady_now_ns();
   std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
   std::vector<char> read(listed.size(), 0);
   detail::parallel_for(listed.size(), [&](std::size_t i) {
     const auto use = use_own_memory();
-    auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes);
+    io::FileStamp stamp;
+    auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes, io::Links::Refuse, &stamp);
     if (!bytes) {
       problems[i] = bytes.error().problem;
       return;
     }
-    auto glyph = detail::read_glif(*bytes);
+    if (stamp.inode != 0) {
+      const auto hash = detail::hash_glyph_file(*bytes);
+      files[i]->seen = GlyphFileSeen{stamp, hash.low, hash.high, read_from_ns};
+    }
+    auto glyph = detail::read_glif(*bytes);  // parses in place, so after the hash
     if (!glyph) return;
     *glyphs[i] = std::move(*glyph);
     glyphs[i]->name = listed[i]->key;

@@ -22,10 +22,10 @@ bool write_new_file(const std::filesystem::path& path, std::string_view bytes, b
 
 #else
 
-bool write_new_file(const std::filesystem::path& path, std::string_view bytes, bool start_writeback) {
+bool write_new_file_at(int folder, const char* name, std::string_view bytes, bool start_writeback) {
   // O_EXCL: the folder is new, so an existing entry (a link planted in it) is refused rather
   // than followed or overwritten.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
@@ -41,6 +41,10 @@ bool write_new_file(const std::filesystem::path& path, std::string_view bytes, b
   (void)start_writeback;
 #endif
   return ::close(fd) == 0 && ok;
+}
+
+bool write_new_file(const std::filesystem::path& path, std::string_view bytes, bool start_writeback) {
+  return write_new_file_at(AT_FDCWD, path.c_str(), bytes, start_writeback);
 }
 
 #endif

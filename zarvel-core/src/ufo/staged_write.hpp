@@ -11,4 +11,9 @@ namespace zarvel::ufo::detail {
 // little left to do.
 bool write_new_file(const std::filesystem::path& path, std::string_view bytes, bool start_writeback);
 
+#ifndef _WIN32
+// write_new_file for a name in the open folder `folder`.
+bool write_new_file_at(int folder, const char* name, std::string_view bytes, bool start_writeback);
+#endif
+
 }  // namespace zarvel::ufo::detail

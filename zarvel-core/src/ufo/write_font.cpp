@@ -7,6 +7,7 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "layer_folders.hpp"
 #include "parallel.hpp"
 #include "staged_write.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
@@ -27,9 +28,6 @@ struct Output {
   std::vector<fs::path>* flushed = nullptr;
   [[nodiscard]] bool write(const fs::path& path, std::string_view bytes) const {
     return write_new_file(path, bytes, flushed != nullptr);
-  }
-  [[nodiscard]] bool link(const fs::path& existing, const fs::path& path, std::string_view bytes) const {
-    return link_if_same(existing, path, bytes, flushed != nullptr);
   }
 };
 
@@ -123,10 +121,10 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
   for (const auto& [name, glyph] : layer.glyphs) {
     if (name.empty()) return error;
     std::string file_name;
-    const auto hint = layer.file_names.find(name);
-    if (hint != layer.file_names.end() && is_plain_file_name(hint->second) &&
-        taken.insert(fold_case(hint->second)).second) {
-      file_name = hint->second;
+    const auto hint = layer.files.find(name);
+    if (hint != layer.files.end() && is_plain_file_name(hint->second.name) &&
+        taken.insert(fold_case(hint->second.name)).second) {
+      file_name = hint->second.name;
     } else {
       file_name = user_name_to_file_name(name, taken, "", ".glif");
     }
@@ -134,13 +132,14 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     glyphs.push_back(&glyph);
   }
   // The file each glyph was read from, where the previous folder may still hold it.
-  std::vector<const std::string*> previous_files(glyphs.size(), nullptr);
+  std::vector<const GlyphFile*> previous_files(glyphs.size(), nullptr);
   if (!previous_folder.empty()) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      const auto old = layer.file_names.find(contents.entries[i].key);
-      if (old != layer.file_names.end() && is_plain_file_name(old->second)) previous_files[i] = &old->second;
+      const auto old = layer.files.find(contents.entries[i].key);
+      if (old != layer.files.end() && is_plain_file_name(old->second.name)) previous_files[i] = &old->second;
     }
   }
+  const LayerFolders folders(layer_folder, previous_folder);
   std::vector<GlifWrite> results(glyphs.size(), GlifWrite::Ok);
   std::vector<char> written(glyphs.size(), 0);
   std::vector<char> linked(glyphs.size(), 0);
@@ -159,10 +158,10 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
       results[i] = append_glif(text, renamed);
     }
     if (results[i] != GlifWrite::Ok) return;
-    const auto target = layer_folder / contents.entries[i].value.text;
-    const auto previous = previous_files[i];
-    linked[i] = previous != nullptr && out.link(previous_folder / *previous, target, text);
-    written[i] = linked[i] || out.write(target, text);
+    const auto& file_name = contents.entries[i].value.text;
+    const bool flush = out.flushed != nullptr;
+    linked[i] = previous_files[i] != nullptr && folders.link_unchanged(*previous_files[i], file_name, text, flush);
+    written[i] = linked[i] || folders.write(file_name, text, flush);
   });
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);

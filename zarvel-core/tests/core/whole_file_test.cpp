@@ -112,5 +112,19 @@ TEST_F(WholeFile, LinksOnlyToASingleNamedFileWithTheSameBytes) {
   }
 }
 
+TEST_F(WholeFile, AFileWithTheKnownStampIsLinkedUnread) {
+  ASSERT_FALSE(write_file(dir_ / "old", "glyph"));
+  FileStamp stamp;
+  ASSERT_TRUE(read_file(dir_ / "old", kMaxFileBytes, Links::Refuse, &stamp));
+  EXPECT_EQ(stamp.size, 5U);
+  auto other = stamp;
+  ++other.changed_ns;
+  // Same size, other bytes: only the stamp tells which are trusted without reading.
+  EXPECT_FALSE(link_if_same(dir_ / "old", dir_ / "other stamp", "GLYPH", false, &other));
+  EXPECT_FALSE(fs::exists(dir_ / "other stamp"));
+  EXPECT_TRUE(link_if_same(dir_ / "old", dir_ / "same stamp", "GLYPH", false, &stamp));
+  EXPECT_EQ(fs::hard_link_count(dir_ / "old"), 2U);
+}
+
 }  // namespace
 }  // namespace zarvel::io

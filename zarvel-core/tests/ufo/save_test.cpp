@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
+#include "layer_folders.hpp"
 #include "test_support.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
@@ -200,6 +205,133 @@ TEST(SaveUfoTest, UnchangedGlyphFilesAreReusedOnlyWhereNothingElseSharesThem) {
   std::erase(font.features, '\r');
   EXPECT_EQ(load(ufo), font);
   EXPECT_EQ(load(dir / "Copy.ufo"), font);
+}
+
+std::int64_t changed_ns(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+// Waits until the file system's clock has moved far enough past the last change of every file
+// below `folder` for a load from now on to trust what it sees of them.
+void wait_until_settled(const fs::path& folder) {
+  std::int64_t newest = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) newest = std::max(newest, changed_ns(entry.path()));
+  const auto probe = folder / "clock-probe";
+  while (true) {
+    ASSERT_TRUE(fs::create_directory(probe));
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const auto clock = detail::read_folder_clock(fd);
+    ::close(fd);
+    fs::remove(probe);
+    if (clock.stamped_ns - newest > 2 * clock.tick_ns) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Overwrites `from` with `to` (as long) inside the file, keeping the file itself.
+void rewrite_in_place(const fs::path& file, const std::string& from, const std::string& to) {
+  auto text = read_text(file);
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), to);
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+TEST(SaveUfoTest, AGlyphFileIsReusedUnreadOnlyWhileItIsAsTheLoadSawIt) {
+  // `glif` is the target's a.glif, holding "0061" (its unicode) as the font does.
+  struct Case {
+    const char* what;
+    bool load_a_copy;  // the font comes from a copy of the target, so no file of the target was seen
+    std::function<void(const fs::path& glif, const fs::path& dir, Font& font)> change;
+  };
+  const auto other_unicode = [](const fs::path& glif, const fs::path&, Font&) { rewrite_in_place(glif, "0061", "0062"); };
+  const Case cases[] = {
+      {"left alone", false, [](const fs::path&, const fs::path&, Font&) {}},
+      {"rewritten in place, same size", false, other_unicode},
+      {"replaced by another file of the same size", false,
+       [](const fs::path& glif, const fs::path& dir, Font&) {
+         fs::copy_file(glif, dir / "other.glif");
+         rewrite_in_place(dir / "other.glif", "0061", "0062");
+         fs::rename(dir / "other.glif", glif);
+       }},
+      {"given a second name", false,
+       [](const fs::path& glif, const fs::path& dir, Font&) { fs::create_hard_link(glif, dir / "second-name.glif"); }},
+      {"glyph changed in memory, same size", false,
+       [](const fs::path&, const fs::path&, Font& font) {
+         font.layers[font.default_layer].glyphs.at("a").unicodes = {0x62};
+       }},
+      {"loaded from a copy", true, other_unicode},
+  };
+  TempDir dir;
+  const auto folder_of = [&](std::size_t i) { return dir / ("case-" + std::to_string(i)); };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto ufo = folder_of(i) / "Rich.ufo";
+    fs::create_directories(folder_of(i));
+    ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+    ASSERT_TRUE(save_ufo(load(ufo), ufo));  // every file in the writer's own form
+    wait_for_pending_removals();
+    if (cases[i].load_a_copy) {
+      ASSERT_FALSE(copy_directory_recursive(ufo, folder_of(i) / "Copy.ufo"));
+    }
+  }
+  wait_until_settled(dir.path());
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const auto ufo = folder_of(i) / "Rich.ufo";
+    const auto glif = ufo / "glyphs" / "a.glif";
+    const auto original = read_text(glif);
+    const auto original_inode = inode_of(glif);
+    auto font = load(c.load_a_copy ? folder_of(i) / "Copy.ufo" : ufo);
+    const auto glyph_as_loaded = font.layers[font.default_layer].glyphs.at("a");
+    c.change(glif, folder_of(i), font);
+    ASSERT_TRUE(save_ufo(font, ufo));
+    wait_for_pending_removals();
+
+    EXPECT_EQ(load(ufo), font) << "the saved folder holds the font, not what the file became";
+    if (font.layers[font.default_layer].glyphs.at("a") == glyph_as_loaded) {
+      EXPECT_EQ(read_text(glif), original);
+    }
+    if (i == 0) {
+      EXPECT_EQ(inode_of(glif), original_inode) << "an unchanged file is reused";
+    }
+    if (fs::exists(folder_of(i) / "second-name.glif")) {
+      EXPECT_NE(inode_of(glif), inode_of(folder_of(i) / "second-name.glif")) << "a file with another name is not shared";
+      EXPECT_EQ(read_text(folder_of(i) / "second-name.glif"), original);
+    }
+  }
+}
+
+TEST(SaveUfoTest, AFileCountsAsUnchangedOnlyWhenItsLastChangeLiesATickBeforeTheRead) {
+  constexpr std::int64_t kTick = 50;
+  // The folder was stamped at 1,000 on the file system's clock, 100 after the read on the steady
+  // clock: the read was at 900 on the file system's clock.
+  const detail::FolderClock clock{1000, 5100, kTick};
+  struct Case {
+    std::int64_t changed;
+    std::int64_t read_from;
+    bool settled;
+  };
+  const Case cases[] = {
+      {849, 5000, true},   // more than a tick before the read
+      {850, 5000, false},  // a tick before: a write right after the read could share its stamp
+      {899, 5000, false},
+      {950, 5000, false},  // after the read's moment (a clock set back)
+      {849, 0, false},     // no read time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changed);
+    GlyphFileSeen seen;
+    seen.stamp.changed_ns = c.changed;
+    seen.read_from_ns = c.read_from;
+    EXPECT_EQ(detail::settled_before_read(seen, clock), c.settled);
+  }
+  EXPECT_FALSE(detail::settled_before_read(GlyphFileSeen{{}, 0, 0, 5000}, detail::FolderClock{})) << "no clock";
 }
 
 TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {

@@ -36,8 +36,22 @@ struct ReadError {
 // Whether a link as the last path component is refused or read through.
 enum class Links { Refuse, Follow };
 
+// A file's identity, size and times as fstat gives them. A write to the file moves its change
+// time, which no program can set back; only a write within the same tick of the file system's
+// clock can leave the stamp as it was.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// `stamp`, when given, gets the file's stamp, taken before its bytes are read (left as it is
+// on systems without one).
 Result<std::string, ReadError> read_file(const std::filesystem::path& path, std::uintmax_t limit = kMaxFileBytes,
-                                         Links links = Links::Refuse);
+                                         Links links = Links::Refuse, FileStamp* stamp = nullptr);
 Result<std::vector<std::uint8_t>, ReadError> read_file_bytes(const std::filesystem::path& path,
                                                             std::uintmax_t limit = kMaxFileBytes,
                                                             Links links = Links::Refuse);
@@ -51,8 +65,16 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
 // flushing. Only for a folder that replaces the one holding `existing`, which then goes, so
 // no file stays shared. False when the bytes differ or the file system cannot link; the
 // caller then writes. `flush_data`: the existing file's data is forced to the disk first, so the
-// new name needs only its folder flushed.
+// new name needs only its folder flushed. `holds_bytes`: the stamp of a file known to hold
+// exactly `bytes`; an existing file with that very stamp is linked without being read.
 bool link_if_same(const std::filesystem::path& existing, const std::filesystem::path& path, std::string_view bytes,
-                  bool flush_data = false);
+                  bool flush_data = false, const FileStamp* holds_bytes = nullptr);
+
+#ifndef _WIN32
+// link_if_same for names relative to open folders (or AT_FDCWD), which spares the system a walk
+// along the whole path for each of a folder's thousands of files.
+bool link_if_same_at(int existing_folder, const char* existing, int folder, const char* name, std::string_view bytes,
+                     bool flush_data = false, const FileStamp* holds_bytes = nullptr);
+#endif
 
 }  // namespace zarvel::io

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zarvel/core/block_memory.hpp"
+#include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/plist.hpp"
 #include "zarvel/ufo/point.hpp"
 
@@ -78,11 +79,24 @@ struct Glyph {
   bool operator==(const Glyph&) const = default;
 };
 
+// What the reader saw of a glyph file, so that a save can tell the file still holds the bytes it
+// would write without reading it again.
+struct GlyphFileSeen {
+  io::FileStamp stamp;
+  std::uint64_t hash_low = 0, hash_high = 0;  // XXH3-128 of the bytes read
+  std::int64_t read_from_ns = 0;              // steady clock, before the file was opened
+};
+
+struct GlyphFile {
+  std::string name;                   // the .glif file name
+  std::optional<GlyphFileSeen> seen;  // none where the system gives no stamp
+};
+
 struct Layer {
   std::string name;
   std::string directory;  // folder name it was read from; empty for a new layer
   NameMap<Glyph> glyphs;            // by name, ascending UTF-8 byte order
-  NameMap<std::string> file_names;  // glyph name -> .glif file name it was read from
+  NameMap<GlyphFile> files;         // glyph name -> the .glif file it was read from
   PlistDict info;  // layerinfo.plist; empty when the layer has none
   bool operator==(const Layer& other) const { return name == other.name && glyphs == other.glyphs && info == other.info; }
 };
