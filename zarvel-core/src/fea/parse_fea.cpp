@@ -131,10 +131,10 @@ Result<FeaFile, CoreError> parse_fea(std::string_view text, const TraceWriter& t
   // Match offsets are 32-bit.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return fail("Feature text too large (4 GiB or more)");
   {
-    // The model takes about four times the text; more only means another block. A short text's
-    // model fits in the heap's warm pages.
+    // The model takes about three times the text, so the first block takes three and a half; more
+    // only means another block. A short text's model fits in the heap's warm pages.
     constexpr std::size_t kOwnMemoryFrom = std::size_t{64} << 10U;
-    auto memory = text.size() >= kOwnMemoryFrom ? std::make_unique<ModelMemory>(text.size() * 4) : nullptr;
+    auto memory = text.size() >= kOwnMemoryFrom ? std::make_unique<ModelMemory>(text.size() / 2 * 7) : nullptr;
     std::optional<ModelMemory::Use> use;
     if (memory) use.emplace(*memory);
     DocumentBuilder builder(text, trace);

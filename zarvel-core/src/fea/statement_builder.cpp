@@ -1,6 +1,7 @@
 #include "zarvel/fea/statement_builder.hpp"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -275,7 +276,8 @@ Result<Text, CoreError> glyph_text(const RuleMatch& match) {
     case Rule::cid:
       return Text(match.text());
     case Rule::inline_class: {
-      Text text;
+      // Joined first, so that the model takes the class's text in one piece.
+      std::string text;
       text.reserve(match.text().size());  // the items with single spaces never take more
       text += '[';
       bool first = true;
@@ -283,11 +285,11 @@ Result<Text, CoreError> glyph_text(const RuleMatch& match) {
         auto item = glyph_text(child);
         if (!item) return item;
         if (!first) text += ' ';
-        text += item.value();
+        text += item.value().view();
         first = false;
       }
       text += ']';
-      return text;
+      return Text(std::string_view(text));
     }
     case Rule::glyph_ref:
     case Rule::glyph_unmarked:

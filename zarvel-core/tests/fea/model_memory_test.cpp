@@ -125,5 +125,48 @@ TEST(ModelMemory, ParsesOnManyThreadsAtOnceEachGetTheirOwn) {
   }
 }
 
+// A text keeps up to 15 characters in place and a longer one apart; either way it must read back
+// exactly, end in a zero, and survive copies, moves, assignment over either kind, and appending
+// across the boundary.
+TEST(ModelText, HoldsEveryLengthThroughCopyMoveAndAppend) {
+  for (const std::size_t length : {0U, 1U, 14U, 15U, 16U, 17U, 40U, 300U}) {
+    std::string value;
+    for (std::size_t i = 0; i < length; ++i) value += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE("length " + std::to_string(length));
+
+    const Text text(value);
+    EXPECT_EQ(text.size(), length);
+    EXPECT_EQ(std::string_view(text), value);
+    EXPECT_EQ(text.c_str()[length], '\0');
+    EXPECT_EQ(std::string(text), value);
+    EXPECT_TRUE(text == value && text == value.c_str() && text == Text(value));
+    EXPECT_FALSE(text == value + "x");
+
+    Text copy = text;
+    Text moved = std::move(copy);
+    EXPECT_EQ(moved, value);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from text reads as empty
+    for (const std::string& before : {std::string("short"), std::string(50, 'z')}) {
+      Text assigned(before);
+      assigned = text;
+      EXPECT_EQ(assigned, value);
+      Text move_assigned(before);
+      move_assigned = Text(value);
+      EXPECT_EQ(move_assigned, value);
+    }
+    Text self = text;
+    const Text& alias = self;
+    self = alias;
+    EXPECT_EQ(self, value);
+
+    Text grown = text;
+    grown += 'x';
+    grown += std::string_view("yz");
+    grown += Text("0123456789abcdef");
+    EXPECT_EQ(grown, value + "xyz0123456789abcdef");
+    EXPECT_EQ(grown.c_str()[grown.size()], '\0');
+  }
+}
+
 }  // namespace
 }  // namespace zarvel::fea
