@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # ZARVEL's parse_fea (bench_parse) beside fontTools feaLib's parser, as a user meets them: one cold
 # run of the whole process each (start, file read, parse, exit), on all cores and pinned to two
-# (taskset -c 0,1), with peak memory; then the in-process figures: the first parse, the best of
-# five, and a one-pass token scan of the same text as the floor.
+# (taskset -c 0,1), with peak memory; our cost per MB at each size; then the in-process figures:
+# the first parse, the best of five, and a one-pass token scan of the same text as the floor.
 #   compare_fealib.sh [BENCH_PARSE] [WORKDIR]
 # Generates files of about 0.1, 1, 10 and 50 MB unless they exist. feaLib runs on files up to
 # FEALIB_MAX_MB (default 60) megabytes; the largest takes it some minutes. PAIRS=N (default 1)
 # alternates N cold pairs per size and reports the medians; a busy machine needs several.
-# LOOKUPS picks the sizes (default "215 2150 21500 107500", about 0.1 to 50 MB).
+# LOOKUPS picks the sizes (default "215 2150 21500 107500", about 0.1 to 50 MB). Then, from RUNS
+# (default 9) cold runs of ours per size, the CPU time per MB less an empty run's (linearity.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bench="${1:-$here/../../build/bench/parse/bench_parse}"
@@ -72,11 +73,9 @@ for file in "${files[@]}"; do
     "$(show "$lib_s" "$lib_cpu" "$lib_mb")" "$(show "$libpin_s" "$libpin_cpu" "$libpin_mb")" \
     "$(ratio "$lib_s" "$ours_s")" "$(ratio "$libpin_s" "$pin_s")" "$(ratio "$lib_cpu" "$ours_cpu")"
 done
-# What every run pays before it reads a byte: starting and ending the process.
-: > "$runs/empty"
-: > "$runs/empty.fea"
-for _ in $(seq "$pairs"); do whole "$bench" --runs 0 "$runs/empty.fea" >> "$runs/empty"; done
-echo "start and exit alone (an empty file): $(show $(medians "$runs/empty"))"
+echo
+# Whether our cost grows in step with the text: CPU per MB less what an empty run pays.
+BENCH_PARSE="$bench" "$here/linearity.sh" "${files[@]}"
 echo
 echo "in process (first: cold, wall time; best: best of 5, thread CPU time; scan: the floor):"
 "$bench" --runs 5 "${files[@]}"
