@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whether a cold parse costs the same per byte at every size: whole-process runs of
-# `bench_parse --runs 0` (start, file read, parse, exit) on an empty file and on each FILE, in turn,
-# RUNS times (default 9), on all cores and pinned to two (taskset -c 0,1). Per file: the median CPU
-# time (user + system), that less the empty run's median (what the text itself costs), and that per
-# MB of text, the figure that stays flat when the cost grows in step with the text.
+# `bench_parse --runs 0` (start, file read, parse, exit) on each FILE, RUNS times (default 9), each
+# beside a run on an empty file, on all cores and pinned to two (taskset -c 0,1). Per file: the
+# median CPU time (user + system), that less the median of the empty runs beside it (what the text
+# itself costs), and that per MB of text, the figure that stays flat when the cost grows in step
+# with the text.
 #   [BENCH_PARSE=path] [RUNS=N] linearity.sh FILE...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,32 +17,41 @@ rounds="${RUNS:-9}"
 
 runs="$(mktemp -d)"
 trap 'rm -rf "$runs"' EXIT
-: > "$runs/empty.fea"
-files=("$runs/empty.fea" "$@")
+empty="$runs/empty.fea"
+: > "$empty"
 
-# CPU milliseconds of one cold run; the runner is pinned and its child inherits that.
-cpu_ms() { "$@" | awk '{printf "%.3f\n", $2 * 1000}'; }
-median() { sort -g "$1" | awk '{v[NR] = $1} END {m = int((NR + 1) / 2); printf "%.2f", (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2}'; }
+# The median CPU milliseconds of the runs in a file of whole_run lines (wall s, CPU s, peak MB).
+median() {
+  awk '{print $2 * 1000}' "$@" | sort -g |
+    awk '{v[NR] = $1} END {m = int((NR + 1) / 2); printf "%.2f", (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2}'
+}
 
-# Round by round, so that a change in the machine's load reaches every size alike.
-for _ in $(seq "$rounds"); do
-  for i in "${!files[@]}"; do
-    cpu_ms "$runner" "$bench" --runs 0 "${files[$i]}" >> "$runs/all.$i"
-    cpu_ms taskset -c 0,1 "$runner" "$bench" --runs 0 "${files[$i]}" >> "$runs/pin.$i"
+# Size by size, in the order given (smallest first): a small run right after a large one took up to
+# twice its CPU time here, its fresh pages coming from the memory the large run had just given
+# back. Each run has an empty run beside it, so that both meet the same load. Nothing else runs
+# beside a timed run: a reader on a pipe starting alongside added 2 ms of CPU to an empty run.
+# The pinned runner's child inherits its two cores.
+for i in $(seq "$#"); do
+  file="${!i}"
+  for _ in $(seq "$rounds"); do
+    "$runner" "$bench" --runs 0 "$empty" >> "$runs/all-empty.$i"
+    "$runner" "$bench" --runs 0 "$file" >> "$runs/all.$i"
+    taskset -c 0,1 "$runner" "$bench" --runs 0 "$empty" >> "$runs/pin-empty.$i"
+    taskset -c 0,1 "$runner" "$bench" --runs 0 "$file" >> "$runs/pin.$i"
   done
 done
 
-echo "cold whole runs, medians of $rounds per size; CPU ms (user + system); less the empty run; per MB of text"
+echo "cold whole runs, medians of $rounds per size: CPU ms (user + system); less the empty runs beside them; per MB"
 printf '%-22s %7s | %-28s | %-28s\n' file MB "all cores" "pinned to 2 cores"
-empty_all="$(median "$runs/all.0")"
-empty_pin="$(median "$runs/pin.0")"
-printf '%-22s %7s | %9s %18s | %9s %18s\n' "(empty file)" 0 "$empty_all ms" "" "$empty_pin ms" ""
-for i in "${!files[@]}"; do
-  [ "$i" = 0 ] && continue
-  mb="$(stat -c %s "${files[$i]}" | awk '{printf "%.3f", $1 / 1e6}')"
-  row() {  # median, less empty, per MB
-    awk -v c="$1" -v e="$2" -v m="$mb" 'BEGIN{d = c - e; printf "%9s %8s %9s", sprintf("%.2f ms", c), sprintf("%.2f", d), (m > 0 ? sprintf("%.1f/MB", d / m) : "-")}'
+printf '%-22s %7s | %9s %18s | %9s %18s\n' "(empty file)" 0 "$(median "$runs"/all-empty.*) ms" "" \
+  "$(median "$runs"/pin-empty.*) ms" ""
+for i in $(seq "$#"); do
+  file="${!i}"
+  mb="$(stat -c %s "$file" | awk '{printf "%.3f", $1 / 1e6}')"
+  row() {  # the file's median, less the empty runs' median, per MB
+    awk -v c="$(median "$1")" -v e="$(median "$2")" -v m="$mb" \
+      'BEGIN{d = c - e; printf "%9s %8s %9s", sprintf("%.2f ms", c), sprintf("%.2f", d), (m > 0 ? sprintf("%.1f/MB", d / m) : "-")}'
   }
-  printf '%-22s %7s | %s | %s\n' "$(basename "${files[$i]}")" "$mb" \
-    "$(row "$(median "$runs/all.$i")" "$empty_all")" "$(row "$(median "$runs/pin.$i")" "$empty_pin")"
+  printf '%-22s %7s | %s | %s\n' "$(basename "$file")" "$mb" "$(row "$runs/all.$i" "$runs/all-empty.$i")" \
+    "$(row "$runs/pin.$i" "$runs/pin-empty.$i")"
 done
