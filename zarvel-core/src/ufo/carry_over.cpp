@@ -1,10 +1,20 @@
 #include "carry_over.hpp"
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 #include "file_io.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
@@ -47,10 +57,17 @@ Names listed_layer_folders(const fs::path& folder) {
   return names;
 }
 
-// File names a layer's contents.plist lists; unreadable lists none, so all is carried.
-Names listed_glyph_files(const fs::path& layer) {
+// File names a layer's contents.plist lists; unreadable lists none, so all is carried. Where the
+// writer has just written the same list into `written` (an unchanged layer), every listed file is
+// there already, so they need not be named: what is there is never carried over anyway.
+Names listed_glyph_files(const fs::path& layer, const fs::path& written) {
   Names names = {"contents.plist", "layerinfo.plist"};
-  const auto value = read_plist_file(layer / "contents.plist");
+  const auto bytes = read_file(layer / "contents.plist", kMaxXmlBytes);
+  if (!bytes) return names;
+  if (const auto rewritten = read_file(written / "contents.plist", kMaxXmlBytes); rewritten && *rewritten == *bytes) {
+    return names;
+  }
+  const auto value = parse_plist(*bytes);
   if (!value || value->kind != PlistValue::Kind::Dict) return names;
   for (const auto& entry : value->entries) {
     if (entry.value.kind == PlistValue::Kind::String) names.insert(entry.value.text);
@@ -68,15 +85,41 @@ bool is_real_folder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, ec));
 }
 
+// Names of the entries of `folder`, from one listing: a layer holds thousands of files, and the
+// standard library's listing builds a path for each.
+std::optional<std::vector<std::string>> entry_names(const fs::path& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) return std::nullopt;
+#else
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  }
+  const bool listed = errno == 0;
+  ::closedir(dir);
+  if (!listed) return std::nullopt;
+#endif
+  return names;
+}
+
 // Entries of `from` missing from `to`, other than `skipped` ones.
 bool copy_missing(const fs::path& from, const fs::path& to, const Names& skipped) {
-  std::error_code ec;
-  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = it->path().filename();
-    if (skipped.contains(name.string()) || exists_here(to / name)) continue;
-    if (copy_entry(it->path(), to / name)) return false;
+  const auto present_names = entry_names(to);
+  const auto names = entry_names(from);
+  if (!present_names || !names) return false;
+  const std::unordered_set<std::string_view> present(present_names->begin(), present_names->end());
+  for (const auto& name : *names) {
+    if (skipped.contains(name) || present.contains(name)) continue;
+    if (copy_entry(from / name, to / name)) return false;
   }
-  return !ec;
+  return true;
 }
 
 }  // namespace
@@ -92,7 +135,7 @@ bool carry_over(const fs::path& existing, const fs::path& written) {
       // A layer folder the writer filled again keeps what it did not write itself.
       const bool merge = (listed_layer || text.starts_with("glyphs.")) && is_real_folder(it->path()) &&
                          is_real_folder(written / name);
-      if (merge && !copy_missing(it->path(), written / name, listed_layer ? listed_glyph_files(it->path()) : Names{})) {
+      if (merge && !copy_missing(it->path(), written / name, listed_layer ? listed_glyph_files(it->path(), written / name) : Names{})) {
         return false;
       }
       continue;

@@ -2,14 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "parallel.hpp"
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +44,47 @@ bool flush_one(const fs::path& path, bool is_folder) {
 
 }  // namespace
 
-bool flush_tree(const fs::path& folder, const std::vector<fs::path>& flushed) {
+#ifndef _WIN32
+namespace {
+
+// Adds the folders below `folder` and the files there that are not in `flushed` to `entries`, by
+// the type the folder listing gives: a layer holds thousands of files, most of them flushed.
+bool list_unflushed(const fs::path& folder, const FlushedFiles& flushed, std::vector<std::pair<fs::path, bool>>& entries) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  const auto done = flushed.find(folder);
+  std::vector<fs::path> folders;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    auto type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) break;
+      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (type == DT_DIR) {
+      folders.push_back(folder / name);
+    } else if (type == DT_REG && (done == flushed.end() || !done->second.contains(name))) {
+      entries.emplace_back(folder / name, false);
+    }
+    errno = 0;
+  }
+  const bool listed = errno == 0;
+  ::closedir(dir);
+  if (!listed) return false;
+  for (auto& inner : folders) {
+    entries.emplace_back(inner, true);
+    if (!list_unflushed(inner, flushed, entries)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
+bool flush_tree(const fs::path& folder, const FlushedFiles& flushed) {
 #ifdef _WIN32
   (void)folder;
   (void)flushed;
@@ -52,25 +92,8 @@ bool flush_tree(const fs::path& folder, const std::vector<fs::path>& flushed) {
 #else
   // Per file rather than syncfs: a save must not wait for other programs' writes to the
   // same disk. Flushed from several threads, so the file system can commit them together.
-  std::unordered_set<std::string_view> done;
-  done.reserve(flushed.size());
-  for (const auto& path : flushed) done.insert(path.native());
   std::vector<std::pair<fs::path, bool>> entries = {{folder, true}};
-  std::error_code ec;
-  // The entry's own type, which the folder listing already carries: no call per file.
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_symlink(ec) || ec) {
-      if (ec) return false;
-      continue;
-    }
-    const bool is_folder = it->is_directory(ec);
-    if (ec) return false;
-    if (is_folder || (it->is_regular_file(ec) && !done.contains(it->path().native()))) {
-      entries.emplace_back(it->path(), is_folder);
-    }
-    if (ec) return false;
-  }
-  if (ec) return false;
+  if (!list_unflushed(folder, flushed, entries)) return false;
   std::vector<char> results(entries.size(), 0);
   constexpr std::size_t kFlushesInFlight = 32;
   parallel_for(

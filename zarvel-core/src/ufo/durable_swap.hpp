@@ -2,13 +2,19 @@
 // Putting a completely written folder in place of another so that a crash or power cut at
 // any moment leaves one of the two whole at the target path.
 #include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zarvel::ufo::detail {
 
+// Files already on the disk: names of files by the folder holding them.
+using FlushedFiles = std::map<std::filesystem::path, std::unordered_set<std::string>>;
+
 // Forces every file and folder below `folder` (itself included) to the disk, but for the files
-// in `flushed` (paths below `folder`), which are there already.
-bool flush_tree(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& flushed = {});
+// in `flushed` (folders below `folder`), which are there already.
+bool flush_tree(const std::filesystem::path& folder, const FlushedFiles& flushed = {});
 
 // Forces the entries of the folder holding `path` (a rename's effect) to the disk.
 bool flush_parent(const std::filesystem::path& path);

@@ -42,7 +42,7 @@ std::optional<std::string> fill(const Font& font, const fs::path& staging, const
   // Unchanged glyph files of the folder being replaced are linked, not written again; files of
   // another folder never are, or the two fonts would share them.
   const bool replaces_previous = carry_from == target && is_real_folder(target);
-  std::vector<fs::path> flushed;
+  detail::FlushedFiles flushed;
   if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(),
                                         flush ? &flushed : nullptr)) {
     return failure;

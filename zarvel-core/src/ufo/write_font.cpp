@@ -25,7 +25,7 @@ using Failure = std::optional<std::string>;
 // Where the save flushes (`flushed` given), each written file starts on its way to the disk at
 // once, and a linked one has its data flushed and is listed as done.
 struct Output {
-  std::vector<fs::path>* flushed = nullptr;
+  FlushedFiles* flushed = nullptr;
   [[nodiscard]] bool write(const fs::path& path, std::string_view bytes) const {
     return write_new_file(path, bytes, flushed != nullptr);
   }
@@ -163,10 +163,11 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     linked[i] = previous_files[i] != nullptr && folders.link_unchanged(*previous_files[i], file_name, text, flush);
     written[i] = linked[i] || folders.write(file_name, text, flush);
   });
+  auto* flushed = out.flushed != nullptr ? &(*out.flushed)[layer_folder] : nullptr;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
     if (!written[i]) return error;
-    if (linked[i] && out.flushed != nullptr) out.flushed->push_back(layer_folder / contents.entries[i].value.text);
+    if (linked[i] && flushed != nullptr) flushed->insert(contents.entries[i].value.text);
   }
   if (write_plist_file(out, layer_folder, "contents.plist", contents, error)) return error;
   if (!layer.info.empty() &&
@@ -267,7 +268,7 @@ Failure write_font_wide_files(const Output& out, const Font& font, const fs::pat
 }  // namespace
 
 std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous, std::vector<fs::path>* flushed) {
+                                      const fs::path& previous, FlushedFiles* flushed) {
   const Output out{flushed};
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "durable_swap.hpp"
 #include "zarvel/ufo/font.hpp"
 
 namespace zarvel::ufo::detail {
@@ -15,11 +16,11 @@ namespace zarvel::ufo::detail {
 // file it was read from in `previous` (the folder the font came from; empty for none) is
 // linked to it rather than written again. `flushed`, when given: the folder is flushed once
 // written, so each file starts on its way to the disk as soon as it is written, and a linked
-// file's data is flushed as it is linked; their paths are added to `flushed`, which the folder's
+// file's data is flushed as it is linked; their names are added to `flushed`, which the folder's
 // flush then passes over.
 std::optional<std::string> write_font(const Font& font, const std::filesystem::path& folder,
                                       const std::filesystem::path& shown_folder,
                                       const std::filesystem::path& previous = {},
-                                      std::vector<std::filesystem::path>* flushed = nullptr);
+                                      FlushedFiles* flushed = nullptr);
 
 }  // namespace zarvel::ufo::detail
