@@ -6,13 +6,13 @@ Generates WORK_DIR/Large.ufo when missing. The main figures are whole processes,
 one load (or one load and one save) as an open or save does: the first run of each (cold:
 a fresh process, no warm-up runs) and the median of N alternating pairs, on all cores and
 pinned to two (taskset -c 0,1). Each lists wall time, CPU time (user + system, every thread)
-and the time inside the process. Saves replace an existing folder, as saving an open font
-does; ours is timed to its answer and, separately, until the replaced folder's removal has
-ended too; load + save in process is what the app's Save runs (it reads the font, puts the
-editor's text in and writes it back); "no flush" shows what forcing the files to disk costs;
-"first save" saves over a folder another tool wrote (ufoLib2's), where no unchanged glyph file
-can be reused and every one is written and flushed. Last come the best-of-N figures in process
-(Google Benchmark against ufoLib2's median of 5 warm runs).
+and the time inside the process. A save reads a font from its folder and writes it back there,
+as the app's Save does (it reads the font, puts the editor's text in and writes it back); ours
+is timed to its answer and, separately, until the replaced folder's removal has ended too.
+"no flush" is ours without forcing the files to disk, which ufoLib2 never does: the same work
+on both sides. "first save" saves over a folder another tool wrote (ufoLib2's), where no
+unchanged glyph file can be reused and every one is written and flushed. Last come the
+best-of-N figures in process (Google Benchmark against ufoLib2's median of 5 warm runs).
 """
 import json
 import os
@@ -45,7 +45,8 @@ def whole_process(command):
 
 
 def load_average():
-    return f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores"
+    uptime = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+    return f"{uptime}; {os.cpu_count()} cores"
 
 
 def fair_figures(once, ufo, work, pairs):
@@ -57,17 +58,21 @@ def fair_figures(once, ufo, work, pairs):
         shutil.rmtree(fresh_target, ignore_errors=True)
         shutil.copytree(ufo, fresh_target)
 
+    # A save reads the font from its folder and writes it back there, as the app's Save does.
+    ours_save = [str(once), "save", str(ours_target), str(ours_target)]
+    their_save = python + ["save", str(their_target), str(their_target)]
     # name: (ours, ufoLib2's, preparation before each of our runs)
     cases = {
         "load": ([str(once), "load", str(ufo)], python + ["load", str(ufo)], None),
-        "save": ([str(once), "save", str(ufo), str(ours_target)], python + ["save", str(ufo), str(their_target)], None),
-        "save, no flush": ([str(once), "save", str(ufo), str(ours_target), "--no-flush"], None, None),
+        "save": (ours_save, their_save, None),
+        # ufoLib2 never flushes: this is the same work on both sides.
+        "save, no flush": (ours_save + ["--no-flush"], their_save, None),
         # Over files another tool wrote: no glyph file can be reused, every one is written.
         "first save": ([str(once), "save", str(ufo), str(fresh_target)], None, copy_of_the_source),
     }
-    # The saves replace an existing folder, as saving an open font does.
-    whole_process(cases["save"][0])
-    whole_process(cases["save"][1])
+    # Each side's folder to save over, written once from the source.
+    whole_process([str(once), "save", str(ufo), str(ours_target)])
+    whole_process(python + ["save", str(ufo), str(their_target)])
     for pinned in (False, True):
         prefix = PINNED if pinned else []
         print(f"\n{'pinned to 2 cores' if pinned else 'all cores'} ({load_average()} at start)")
@@ -101,7 +106,7 @@ def fair_figures(once, ufo, work, pairs):
                 pick = statistics.median
                 removal = pick([r[0][2]["save_and_removal"] for r in runs])
                 print(f"{'':<16}{'':<8}ours until the replaced folder is removed too: {removal * 1000:.0f}ms (median)")
-                if runs[0][1]:
+                if name == "save":
                     # The app's Save reads the font, puts the editor's text in and writes it back.
                     mine = pick([r[0][2]["load"] + r[0][2]["save"] for r in runs])
                     theirs = pick([r[1][2]["load"] + r[1][2]["save"] for r in runs])
