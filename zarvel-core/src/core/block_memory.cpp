@@ -29,12 +29,16 @@ constexpr std::size_t kLargeBlock = std::size_t{1} << 20U;
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
-// A new block on small pages is sized to what the build expects, so it nearly always fills. Laying
-// in its pages with one call costs about half of taking them one fault at a time (measured on a
-// virtual machine where a 4 KB fault takes 15-70 us). Kernels before 5.14 ignore the request.
-void populate([[maybe_unused]] char* block, [[maybe_unused]] std::size_t bytes) noexcept {
+// A small-page block's pages are laid in a run at a time, just ahead of use: one call costs about
+// half of taking the same pages one fault at a time (measured on a virtual machine where a 4 KB
+// fault takes 15-70 us), and pages the build never reaches are never taken, so a block sized
+// generously, or a doubled one the build barely enters, adds nothing to the peak. Kernels before
+// 5.14 ignore the request.
+constexpr std::size_t kPopulateRun = std::size_t{64} << 10U;
+
+void populate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
-  (void)madvise(block, bytes, MADV_POPULATE_WRITE);
+  (void)madvise(from, bytes, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -69,11 +73,7 @@ class Reservation {
     if (base_ == nullptr || start > size_ || size_ - start < bytes) return nullptr;
     char* block = base_ + start;
     if (mprotect(block, bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
-    if (unit == kHugePage) {
-      (void)madvise(block, bytes, MADV_HUGEPAGE);
-    } else {
-      populate(block, bytes);
-    }
+    if (unit == kHugePage) (void)madvise(block, bytes, MADV_HUGEPAGE);
     used_ = start + bytes;
     return block;
   }
@@ -137,11 +137,13 @@ BlockMemory::~BlockMemory() {
 bool BlockMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
 #ifdef ZARVEL_MEMORY_BLOCKS
   std::size_t size = std::max(next_size_, at_least);
+  const bool huge_pages = size >= kLargeBlock;  // as take() decides, before it rounds the size up
   char* block = Reservation::get().take(size);
   if (block == nullptr) return false;
   blocks_.push_back({block, size});  // within the capacity reserved at construction
   next_ = block;
   end_ = block + size;
+  laid_in_ = huge_pages ? end_ : block;
   next_size_ = size * 2;
   return true;
 #else
@@ -158,7 +160,19 @@ void* BlockMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
     at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(std::uintptr_t{align} - 1);
   }
   next_ = reinterpret_cast<char*>(at + bytes);
+  if (next_ > laid_in_) lay_in();
   return reinterpret_cast<void*>(at);
+}
+
+void BlockMemory::lay_in() noexcept {
+#ifdef ZARVEL_MEMORY_BLOCKS
+  const std::size_t ahead = std::min<std::size_t>(round_up(static_cast<std::size_t>(next_ - laid_in_), kPopulateRun),
+                                                  static_cast<std::size_t>(end_ - laid_in_));
+  populate(laid_in_, ahead);
+  laid_in_ += ahead;
+#else
+  laid_in_ = end_;
+#endif
 }
 
 void BlockMemory::keep(std::unique_ptr<BlockMemory> other) noexcept {

@@ -46,11 +46,13 @@ class BlockMemory {
     std::size_t size;
   };
   bool add_block(std::size_t at_least) noexcept;
+  void lay_in() noexcept;  // the pages up to next_, and a run beyond
 
   std::vector<Block> blocks_;
   std::size_t next_size_;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  char* laid_in_ = nullptr;  // pages before this are in place
   std::unique_ptr<BlockMemory> kept_;  // a chain, one per thread that built the model
 };
 
