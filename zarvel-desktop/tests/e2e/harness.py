@@ -17,6 +17,7 @@ the program with ZARVEL_E2E=1 and WEBKIT_INSPECTOR_SERVER; WebKitWebDriver attac
 """
 import json
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -28,10 +29,51 @@ import urllib.request
 WEBDRIVER = shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
 
 
+def _ephemeral_ports():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(n) for n in f.read().split())
+        return low, high
+    except (OSError, ValueError):
+        return 32768, 60999
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port nothing holds now, picked at random outside the range the system hands to outgoing
+    connections: a port from that range, once let go, can be taken by any client socket (of a
+    test running beside this one, say) before our server binds it."""
+    low, _ = _ephemeral_ports()
+    first, last = (10000, low - 1) if low > 11000 else (_ephemeral_ports()[1] + 1, 65535)
+    while True:
+        port = random.randint(first, last)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+
+
+def listens_on(pid, port):
+    """Whether process `pid` holds the socket listening on `port`, so a server of another test
+    that happens to listen there is not taken for it."""
+    inodes = set()
+    try:
+        with open("/proc/net/tcp") as f:
+            next(f)
+            for line in f:
+                fields = line.split()
+                if fields[3] == "0A" and int(fields[1].split(":")[1], 16) == port:  # 0A: listening
+                    inodes.add(f"socket:[{fields[9]}]")
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                if os.readlink(f"/proc/{pid}/fd/{fd}") in inodes:
+                    return True
+            except OSError:
+                continue
+    except OSError:
+        return False
+    return False
 
 
 def wait_until(predicate, timeout=15.0, interval=0.05, what="condition"):
@@ -146,29 +188,58 @@ class App:
         self.workdir = tempfile.mkdtemp(prefix="zarvel-run-")
         self._out = open(os.path.join(self.workdir, "stdout"), "w+b")
         self._err = open(os.path.join(self.workdir, "stderr"), "w+b")
-        inspector = free_port()
         # GSETTINGS_BACKEND: dialogs save their settings in memory (no D-Bus session under test).
         env = dict(os.environ, DISPLAY=self.xvfb.display, ZARVEL_E2E="1", GSETTINGS_BACKEND="memory",
-                   WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}", **self.extra_env)
+                   **self.extra_env)
         env.pop("WAYLAND_DISPLAY", None)
+        # A port can still be taken between choosing and binding it: then start again on another.
+        for _ in range(5):
+            if self._start_program(env):
+                break
+        else:
+            raise RuntimeError("zarvel could not listen for the inspector on any port tried")
+        for _ in range(5):
+            driver_port = free_port()
+            self.driver_proc = subprocess.Popen([WEBDRIVER, f"--port={driver_port}",
+                                                 f"--target=127.0.0.1:{self.inspector}"],
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(lambda: listens_on(self.driver_proc.pid, driver_port) or self.driver_proc.poll() is not None,
+                       what="WebKitWebDriver")
+            if self.driver_proc.poll() is None:
+                break
+        else:
+            raise RuntimeError("WebKitWebDriver could not listen on any port tried")
+        self.driver = WebDriver(driver_port)
+        self.driver.start_session()
+        self.wait_for_bridge()
+        return self
+
+    def _start_program(self, env):
+        """Starts the program with its inspector on a free port; False, with the program ended,
+        when that port was taken before the program could listen on it."""
+        self.inspector = free_port()
+        env = dict(env, WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{self.inspector}")
+        for f in (self._out, self._err):
+            f.seek(0)
+            f.truncate()
         self.started_at = time.monotonic()
         self.started_wall = time.time()  # for comparing with the page's clock
         # Standard input is a pipe that stays open and empty: anything the program lets read it
         # waits forever, as it would in a terminal.
         self.proc = subprocess.Popen([self.binary], env=env, stdin=subprocess.PIPE, stdout=self._out,
                                      stderr=self._err, cwd=self.workdir)
-        wait_until(lambda: self._port_open(inspector) or self.proc.poll() is not None, what="the inspector server")
+        refused = "Failed to start remote inspector server"
+        wait_until(lambda: listens_on(self.proc.pid, self.inspector) or self.proc.poll() is not None
+                   or refused in self.output()[1], what="the inspector server")
         if self.proc.poll() is not None:
             self._collect()
             raise RuntimeError(f"zarvel ended at start with {self.proc.returncode}: {self.stderr}")
-        driver_port = free_port()
-        self.driver_proc = subprocess.Popen([WEBDRIVER, f"--port={driver_port}", f"--target=127.0.0.1:{inspector}"],
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: self._port_open(driver_port), what="WebKitWebDriver")
-        self.driver = WebDriver(driver_port)
-        self.driver.start_session()
-        self.wait_for_bridge()
-        return self
+        if listens_on(self.proc.pid, self.inspector):
+            return True
+        self.proc.kill()
+        self.proc.wait()
+        self.proc.stdin.close()
+        return False
 
     def __exit__(self, *exc):
         self.driver.end_session()
@@ -209,12 +280,6 @@ class App:
         """stdout and stderr so far, while the program runs."""
         self._collect()
         return self.stdout, self.stderr
-
-    @staticmethod
-    def _port_open(port):
-        with socket.socket() as s:
-            s.settimeout(0.2)
-            return s.connect_ex(("127.0.0.1", port)) == 0
 
     # --- page ---
     def wait_for_bridge(self, timeout=15):
