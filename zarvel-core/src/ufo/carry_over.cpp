@@ -9,14 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#ifndef _WIN32
-#include <dirent.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
-
 #include "file_io.hpp"
+#include "folder_listing.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/plist.hpp"
 
@@ -85,39 +79,17 @@ bool is_real_folder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// Names of the entries of `folder`, from one listing: a layer holds thousands of files, and the
-// standard library's listing builds a path for each.
-std::optional<std::vector<std::string>> entry_names(const fs::path& folder) {
-  std::vector<std::string> names;
-#ifdef _WIN32
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) return std::nullopt;
-#else
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
-  }
-  const bool listed = errno == 0;
-  ::closedir(dir);
-  if (!listed) return std::nullopt;
-#endif
-  return names;
-}
-
 // Entries of `from` missing from `to`, other than `skipped` ones.
 bool copy_missing(const fs::path& from, const fs::path& to, const Names& skipped) {
-  const auto present_names = entry_names(to);
-  const auto names = entry_names(from);
-  if (!present_names || !names) return false;
-  const std::unordered_set<std::string_view> present(present_names->begin(), present_names->end());
-  for (const auto& name : *names) {
-    if (skipped.contains(name) || present.contains(name)) continue;
-    if (copy_entry(from / name, to / name)) return false;
+  // One listing of each side: a layer holds thousands of files.
+  const auto present_entries = list_folder(to);
+  const auto entries = list_folder(from);
+  if (!present_entries || !entries) return false;
+  std::unordered_set<std::string_view> present;
+  for (const auto& entry : *present_entries) present.insert(entry.name);
+  for (const auto& entry : *entries) {
+    if (skipped.contains(entry.name) || present.contains(entry.name)) continue;
+    if (copy_entry(from / entry.name, to / entry.name)) return false;
   }
   return true;
 }

@@ -2,14 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include "folder_listing.hpp"
 #include "parallel.hpp"
 
 #ifndef _WIN32
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,30 +49,17 @@ namespace {
 // Adds the folders below `folder` and the files there that are not in `flushed` to `entries`, by
 // the type the folder listing gives: a layer holds thousands of files, most of them flushed.
 bool list_unflushed(const fs::path& folder, const FlushedFiles& flushed, std::vector<std::pair<fs::path, bool>>& entries) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return false;
+  const auto listing = list_folder(folder);
+  if (!listing) return false;
   const auto done = flushed.find(folder);
   std::vector<fs::path> folders;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    auto type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat info {};
-      if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) break;
-      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+  for (const auto& entry : *listing) {
+    if (entry.kind == EntryKind::Folder) {
+      folders.push_back(folder / entry.name);
+    } else if (entry.kind == EntryKind::File && (done == flushed.end() || !done->second.contains(entry.name))) {
+      entries.emplace_back(folder / entry.name, false);
     }
-    if (type == DT_DIR) {
-      folders.push_back(folder / name);
-    } else if (type == DT_REG && (done == flushed.end() || !done->second.contains(name))) {
-      entries.emplace_back(folder / name, false);
-    }
-    errno = 0;
   }
-  const bool listed = errno == 0;
-  ::closedir(dir);
-  if (!listed) return false;
   for (auto& inner : folders) {
     entries.emplace_back(inner, true);
     if (!list_unflushed(inner, flushed, entries)) return false;

@@ -1,29 +1,18 @@
 #include "layer_folders.hpp"
 
 #include "file_io.hpp"
+#include "folder_listing.hpp"
 #include "glyph_file_hash.hpp"
 #include "staged_write.hpp"
 #include "steady_time.hpp"
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace zarvel::ufo::detail {
 namespace fs = std::filesystem;
-
-namespace {
-
-#ifndef _WIN32
-int open_folder(const fs::path& path) {
-  if (path.empty()) return -1;
-  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-#endif
-
-}  // namespace
 
 #ifndef _WIN32
 FolderClock read_folder_clock(int folder) {
@@ -52,8 +41,8 @@ LayerFolders::LayerFolders(const fs::path& folder, const fs::path& previous) : f
 #ifdef _WIN32
   (void)previous;
 #else
-  folder_fd_ = open_folder(folder);
-  previous_fd_ = open_folder(previous);
+  folder_fd_ = folder.empty() ? -1 : open_folder(folder);
+  previous_fd_ = previous.empty() ? -1 : open_folder(previous);
   if (folder_fd_ >= 0) clock_ = read_folder_clock(folder_fd_);
 #endif
 }
