@@ -55,3 +55,12 @@ for i in $(seq "$#"); do
   printf '%-22s %7s | %s | %s\n' "$(basename "$file")" "$mb" "$(row "$runs/all.$i" "$runs/all-empty.$i")" \
     "$(row "$runs/pin.$i" "$runs/pin-empty.$i")"
 done
+
+# What a fresh page costs here: where it costs microseconds, a small text's run (on 4 KB pages)
+# pays more per byte than a large one (on huge pages) for the memory alone.
+pages="$(dirname "$bench")/page_cost"
+if [ -x "$pages" ]; then
+  echo
+  echo "fresh memory, first touch in a process (page_cost):"
+  "$pages"
+fi
