@@ -150,7 +150,7 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   // Each glyph is read straight into its place in the layer, a large layer's into the font's own
   // memory, which each reading thread takes a part of.
   const bool own_memory = listed.size() >= kOwnMemoryFrom;
-  const std::size_t expected = listed.size() * kBytesPerGlyph / std::max<std::size_t>(1, detail::usable_cores());
+  const std::size_t expected = listed.size() * kBytesPerGlyph / detail::worker_threads();
   const auto use_own_memory = [&]() -> std::optional<core::BlockMemory::Use> {
     if (!own_memory) return std::nullopt;
     return std::optional<core::BlockMemory::Use>(std::in_place, memories.for_this_thread(expected));

@@ -27,15 +27,25 @@ inline std::size_t usable_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Threads worth giving to a font's per-glyph work. Its files are all created in, or read from,
+// one folder per layer, and the system serializes much of that (each new name takes the folder's
+// lock): past four threads the rest mostly wait in the system, spinning. On eight cores a save of
+// 2,000 glyphs took as long with eight threads as with four and 40% more CPU time; a load took
+// 25% more.
+inline std::size_t worker_threads() {
+  constexpr std::size_t kMostWorkers = 4;
+  return std::min(usable_cores(), kMostWorkers);
+}
+
 // Calls fn(i) for every i below `count`, from several threads when the work is large enough
-// to repay them: one per usable core, or up to `waiting_threads` for work that mostly waits
+// to repay them: one per worker thread, or up to `waiting_threads` for work that mostly waits
 // on the disk (flushing), where more requests in flight let it serve them together. An
 // exception thrown by fn (out of memory, say) stops the remaining work and is thrown again in
 // the calling thread once every worker has ended.
 template <class F>
 void parallel_for(std::size_t count, F&& fn, std::size_t waiting_threads = 0) {
   constexpr std::size_t kItemsPerThread = 64;
-  const std::size_t cores = std::max(usable_cores(), waiting_threads);
+  const std::size_t cores = waiting_threads > 0 ? std::max(usable_cores(), waiting_threads) : worker_threads();
   const std::size_t threads = std::min(cores, count / (waiting_threads > 0 ? 1 : kItemsPerThread));
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) fn(i);
