@@ -30,8 +30,8 @@ inline std::size_t usable_cores() {
 // Threads worth giving to a font's per-glyph work. Its files are all created in, or read from,
 // one folder per layer, and the system serializes much of that (each new name takes the folder's
 // lock): past four threads the rest mostly wait in the system, spinning. On eight cores a save of
-// 2,000 glyphs took as long with eight threads as with four and 40% more CPU time; a load took
-// 25% more.
+// 2,000 glyphs took as long with eight threads as with four and half again the CPU time; a load
+// took a fifth more.
 inline std::size_t worker_threads() {
   constexpr std::size_t kMostWorkers = 4;
   return std::min(usable_cores(), kMostWorkers);
