@@ -1,7 +1,10 @@
 // Serves app://localhost/<path> from the asset table, and the bridge's parked payloads and bytes.
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "shell_impl.hpp"
 #include "zarvel/shell/random_key.hpp"
@@ -12,11 +15,15 @@ namespace {
 
 constexpr std::string_view kParkedPath = "/__zarvel_bridge/";
 
+const std::string& contents(const std::string& text) { return text; }
+const std::vector<std::uint8_t>& contents(const SharedBytes& bytes) { return *bytes; }
+
 // The body is served from where it lies, kept alive by its owner until the stream lets go.
 template <class Owner>
-GBytes* bytes_of(Owner owner, const void* data, std::size_t size) {
-  auto* kept = new Owner(std::move(owner));
-  return g_bytes_new_with_free_func(data, size, [](gpointer p) { delete static_cast<Owner*>(p); }, kept);
+GBytes* bytes_of(Owner owner) {
+  auto* kept = new Owner(std::move(owner));  // moved first: a short string's characters move with it
+  const auto& body = contents(*kept);
+  return g_bytes_new_with_free_func(body.data(), body.size(), [](gpointer p) { delete static_cast<Owner*>(p); }, kept);
 }
 
 void respond(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes, std::string_view type,
@@ -41,10 +48,7 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, GB
 
 void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, std::string_view type,
              const std::string& allow_origin = {}) {
-  auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  respond(request, status, reason, bytes, type, allow_origin);
+  respond(request, status, reason, bytes_of(std::move(body)), type, allow_origin);
 }
 
 }  // namespace
@@ -95,12 +99,8 @@ void Shell::Impl::serve_parked(WebKitURISchemeRequest* request, const std::strin
   }
   Parked body = std::move(found->second);
   parked.erase(found);
-  if (body.bytes) {
-    const auto& shared = *body.bytes;
-    respond(request, 200, "OK", bytes_of(std::move(body.bytes), shared.data(), shared.size()), body.content_type, *origin);
-  } else {
-    respond(request, 200, "OK", std::move(body.text), body.content_type, *origin);
-  }
+  GBytes* bytes = body.bytes ? bytes_of(std::move(body.bytes)) : bytes_of(std::move(body.text));
+  respond(request, 200, "OK", bytes, body.content_type, *origin);
   timing_mark("parked-served");
 }
 

@@ -42,8 +42,8 @@ def free_port():
     """A port nothing holds now, picked at random outside the range the system hands to outgoing
     connections: a port from that range, once let go, can be taken by any client socket (of a
     test running beside this one, say) before our server binds it."""
-    low, _ = _ephemeral_ports()
-    first, last = (10000, low - 1) if low > 11000 else (_ephemeral_ports()[1] + 1, 65535)
+    low, high = _ephemeral_ports()
+    first, last = (10000, low - 1) if low > 11000 else (high + 1, 65535)
     while True:
         port = random.randint(first, last)
         with socket.socket() as s:
