@@ -1,7 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { compile_and_preview, EMPTY_PAYLOAD_TEXT, listen_compile_requested, listen_font_loaded } from "./events";
+import { compile_and_preview, EMPTY_PAYLOAD_TEXT, listen_compile_requested, listen_font_loaded, on_font_loaded } from "./events";
 import { FatalError } from "./fatal";
 import type { FontInfo } from "./font_info";
 import { EVENTS } from "./protocol";
@@ -26,7 +26,13 @@ function page_state() {
     const [font_info, set_font_info] = createSignal<FontInfo | undefined>();
     const [error_message, set_error_message] = createSignal<string | undefined>();
     const [compiled_font, set_compiled_font] = createSignal<Uint8Array | undefined>();
-    return { font_info, set_font_info, error_message, set_error_message, compiled_font, set_compiled_font };
+    const [font_epoch, set_font_epoch] = createSignal(0);
+    return {
+      font_info, set_font_info,
+      error_message, set_error_message,
+      compiled_font, set_compiled_font,
+      font_epoch, set_font_epoch,
+    };
   });
 }
 
@@ -202,5 +208,80 @@ describe("compile request", () => {
     const state = page_state();
     await expect(compile_and_preview(state)).resolves.toBeUndefined();
     expect(state.compiled_font()).toEqual(new Uint8Array(fontBytes));
+  });
+});
+
+describe("another font opened", () => {
+  const compiled = new Uint8Array([7]);
+
+  async function compiled_then_loaded(payloads: Record<string, unknown>[]) {
+    const bridge = install_fake_bridge();
+    const state = page_state();
+    await listen_font_loaded(state);
+    bridge.deliver(EVENTS.font_loaded, { payload: font_payload() });
+    state.set_compiled_font(compiled);
+    const epoch = state.font_epoch();
+    for (const payload of payloads) bridge.deliver(EVENTS.font_loaded, { payload });
+    return { state, emptied: state.font_epoch() !== epoch };
+  }
+
+  it.each([
+    ["another folder", [font_payload({ path: "/p/Other.ufo" })], true],
+    ["another folder with a parse error", [font_payload({ path: "/p/Other.ufo", feaerror: "Parse error" })], true],
+    ["the same folder reloaded, twice as the menu sends it", [font_payload(), font_payload()], false],
+    ["the same folder with a new text and names", [font_payload({ feacontent: "", familyname: "New" })], false],
+    ["a payload that does not decode", [{ path: "/p/Other.ufo" }], false],
+  ])("%s: the grid's font and the preview are emptied = %s", async (_, payloads, emptied) => {
+    const { state, emptied: was_emptied } = await compiled_then_loaded(payloads);
+    expect(was_emptied).toBe(emptied);
+    expect(state.compiled_font()).toBe(emptied ? undefined : compiled);
+  });
+
+  function pending_compiles() {
+    const answers: ((v: unknown) => void)[] = [];
+    const bridge = install_fake_bridge(() => new Promise((resolve) => answers.push(resolve)));
+    const state = page_state();
+    state.set_font_info(font_payload() as FontInfo);
+    const open_other = () => on_font_loaded(state, { payload: font_payload({ path: "/p/Other.ufo" }) });
+    return { answers, bridge, state, open_other };
+  }
+
+  it("drops a compile of the previous font that answers after the open, and empties the preview again", async () => {
+    const { answers, bridge, state, open_other } = pending_compiles();
+    const done = compile_and_preview(state);
+    open_other();
+    const epoch = state.font_epoch();
+    // the native side's completion of the old compile reaches the preview ahead of the answer
+    answers[0]({ fontBytes: [1] });
+    await done;
+    expect(state.compiled_font()).toBeUndefined();
+    expect(bridge.emitted).toEqual([]);
+    expect(state.font_epoch()).toBe(epoch + 1);
+  });
+
+  it("drops a failure of the previous font's compile without showing it", async () => {
+    const answers: ((v: unknown) => void)[] = [];
+    const bridge = install_fake_bridge(() => new Promise((_, reject) => answers.push(reject)));
+    const state = page_state();
+    const done = compile_and_preview(state);
+    on_font_loaded(state, { payload: font_payload() });
+    answers[0]("No UFO");
+    await done;
+    expect(bridge.emitted).toEqual([]);
+  });
+
+  it("keeps a compile of the new font that started before the old one answered", async () => {
+    const { answers, bridge, state, open_other } = pending_compiles();
+    const old_compile = compile_and_preview(state);
+    open_other();
+    const new_compile = compile_and_preview(state);
+    answers[1]({ fontBytes: [2] });
+    await new_compile;
+    const epoch = state.font_epoch();
+    answers[0]({ fontBytes: [1] });
+    await old_compile;
+    expect(state.compiled_font()).toEqual(new Uint8Array([2]));
+    expect(state.font_epoch()).toBe(epoch);
+    expect(bridge.emitted).toEqual([[EVENTS.compile_preview_completed, { fontBytes: [2] }]]);
   });
 });

@@ -1,7 +1,7 @@
 // The page's side of the native events: the font summary coming in, compile requests
 // turned into the compile command, and the compile outcome passed on to the preview.
 import type { Accessor, Setter } from "solid-js";
-import { untrack } from "solid-js";
+import { batch, untrack } from "solid-js";
 
 import { bridge_global, call, emit_and_forget, page_window, resolve_bridge, BRIDGE_GLOBAL } from "./bridge";
 import { compileandpreview } from "./commands";
@@ -14,16 +14,32 @@ import { decode_font_bytes } from "./utils/compile_payload";
 
 export const EMPTY_PAYLOAD_TEXT = `Received ${EVENTS.font_loaded} event with empty payload`;
 
-export interface FontState {
+// What the preview and the glyph grid show, and the count of the times both were emptied.
+export interface ShownFontState {
+  set_compiled_font: Setter<Uint8Array | undefined>;
+  font_epoch: Accessor<number>;
+  set_font_epoch: Setter<number>;
+}
+
+export interface FontState extends ShownFontState {
   font_info: Accessor<FontInfo | undefined>;
   set_font_info: Setter<FontInfo | undefined>;
   set_error_message: Setter<string | undefined>;
 }
 
-export interface CompileState {
+export interface CompileState extends ShownFontState {
   font_info: Accessor<FontInfo | undefined>;
-  set_compiled_font: Setter<Uint8Array | undefined>;
 }
+
+function forget_compiled_font(state: ShownFontState): void {
+  batch(() => {
+    state.set_compiled_font(undefined);
+    state.set_font_epoch((epoch) => epoch + 1);
+  });
+}
+
+// The font epoch at the start of the latest compile task of each page.
+const latest_compile_epoch = new WeakMap<ShownFontState, number>();
 
 export function on_font_loaded(state: FontState, event: unknown): void {
   console.log("FONT-LOADED EVENT RECEIVED!");
@@ -52,6 +68,9 @@ export function on_font_loaded(state: FontState, event: unknown): void {
   } else {
     state.set_error_message(undefined);
   }
+  // Another folder is another font: what was compiled from the last one goes. Reloading the
+  // same folder (Save and Reload, or opening it again) keeps it.
+  if (untrack(state.font_info)?.path !== info.path) forget_compiled_font(state);
   state.set_font_info(info);
 }
 
@@ -79,6 +98,17 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   const invoke = resolve_bridge(win, "core", "invoke");
   const emit = resolve_bridge(win, "event", "emit");
   const info = untrack(state.font_info);
+  const epoch = untrack(state.font_epoch);
+  latest_compile_epoch.set(state, epoch);
+  // An answer that comes after another font was opened is of the font no longer shown: it is
+  // dropped, and the native side's own completion event, already shown by the preview, is
+  // wiped unless a compile of the open font has started since.
+  const drop_if_stale = () => {
+    if (untrack(state.font_epoch) === epoch) return false;
+    console.log("A compile of the previously opened font ended; its result is not shown.");
+    if ((latest_compile_epoch.get(state) ?? epoch) < untrack(state.font_epoch)) forget_compiled_font(state);
+    return true;
+  };
   const args = { featureTree: { features: info?.feacontent ?? "" } };
 
   let answer: unknown;
@@ -101,14 +131,16 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   } catch (error) {
     const text = `Compilation Error: ${debug_render(error)}`;
     console.error(text);
-    emit_and_forget(emit, EVENTS.compile_preview_completed, text);
+    if (!drop_if_stale()) emit_and_forget(emit, EVENTS.compile_preview_completed, text);
     return;
   }
+  if (drop_if_stale()) return;
   console.log("COMPILE SUCCESS!");
   console.log(result);
   // The native event ahead of this answer has had the preview drawn with the new font; the grid
   // that the font starts here takes far longer, so that drawing is shown first.
   await after_next_paint(win);
+  if (drop_if_stale()) return;
   // Read once into bytes: a large font is a million list elements. Not a byte list: the
   // last good font stays.
   const bytes = decode_font_bytes((result as Record<string, unknown> | null)?.fontBytes);

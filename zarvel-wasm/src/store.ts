@@ -15,6 +15,10 @@ export interface PageStore {
   set_show_about: Setter<boolean>;
   compiled_font: Accessor<Uint8Array | undefined>;
   set_compiled_font: Setter<Uint8Array | undefined>;
+  // Counts the times the preview and the glyph grid were emptied (another font opened, or a
+  // compile of the previous font answered after that): they show nothing of a font not open.
+  font_epoch: Accessor<number>;
+  set_font_epoch: Setter<number>;
   left_width: Accessor<number>;
   set_left_width: Setter<number>;
   right_width: Accessor<number>;
@@ -37,6 +41,7 @@ export function create_page_store(): PageStore {
   const [error_message, set_error_message] = createSignal<string | undefined>(undefined);
   const [show_about, set_show_about] = createSignal(false);
   const [compiled_font, set_compiled_font] = createSignal<Uint8Array | undefined>(undefined);
+  const [font_epoch, set_font_epoch] = createSignal(0);
   const [left_width, set_left_width] = createSignal(INITIAL_LEFT_WIDTH);
   const [right_width, set_right_width] = createSignal(INITIAL_RIGHT_WIDTH);
   const [left_collapsed, set_left_collapsed] = createSignal(false);
@@ -49,6 +54,7 @@ export function create_page_store(): PageStore {
     error_message, set_error_message,
     show_about, set_show_about,
     compiled_font, set_compiled_font,
+    font_epoch, set_font_epoch,
     left_width, set_left_width,
     right_width, set_right_width,
     left_collapsed, set_left_collapsed,

@@ -18,7 +18,7 @@ export function PreviewPane(props: { store: PageStore }): JSX.Element {
         </button>
       </div>
       <div class="pane-content" ref={exact_style(PREVIEW_CONTENT_STYLE)}>
-        <ShaperPreview />
+        <ShaperPreview font_epoch={store.font_epoch} />
       </div>
     </div>
   );

@@ -1,3 +1,4 @@
+import { createSignal } from "solid-js";
 import { render } from "solid-js/web";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -147,6 +148,56 @@ describe("ShaperPreview", () => {
     deliver({ fontBytes: [0, 1, 2, 3] });
     await drawn("Failed to load Font Face");
     expect(canvas.calls.at(-1)).toBe("clearRect 0 0 1200 400");
+  });
+});
+
+describe("ShaperPreview when another font is opened", () => {
+  let set_epoch: (f: (n: number) => number) => void;
+  beforeEach(() => {
+    dispose();
+    root.remove();
+    root = document.body.appendChild(document.createElement("div"));
+    dispose = render(() => {
+      const [epoch, set] = createSignal(0);
+      set_epoch = set;
+      return <ShaperPreview font_epoch={epoch} />;
+    }, root);
+  });
+
+  it("returns to waiting with no badges and a blank canvas, keeping the typed text", async () => {
+    deliver({ fontBytes: font(), features: FEATURES });
+    await drawn();
+    type_text("AV");
+    await vi.waitFor(() => expect(contours()).toBe(2));
+    set_epoch((n) => n + 1);
+    expect(status()).toBe("🔍 Waiting for font...");
+    expect(badges()).toEqual([]);
+    expect(canvas.calls.at(-1)).toBe("clearRect 0 0 1200 400");
+    expect($<HTMLInputElement>(".preview-input").value).toBe("AV");
+    // nothing of the old font is drawn again, whatever is typed
+    const calls = canvas.calls.length;
+    type_text("fi");
+    await new Promise((resolve) => setTimeout(resolve));
+    expect(canvas.calls.length).toBe(calls);
+    expect(status()).toBe("🔍 Waiting for font...");
+  });
+
+  it("drops a shaping still pending for the old font", async () => {
+    deliver({ fontBytes: font(), features: FEATURES });
+    set_epoch((n) => n + 1);
+    await new Promise((resolve) => setTimeout(resolve));
+    expect(status()).toBe("🔍 Waiting for font...");
+    expect(contours()).toBe(0);
+  });
+
+  it("shows the next font's result as at the start", async () => {
+    deliver({ fontBytes: font(), features: FEATURES });
+    await drawn();
+    set_epoch((n) => n + 1);
+    deliver({ fontBytes: font(), features: FEATURES.slice(0, 1) });
+    await drawn();
+    expect(badge_state()).toEqual([["ligaGSUB", true]]);
+    expect(contours()).toBe(3); // f_i, A, V
   });
 });
 

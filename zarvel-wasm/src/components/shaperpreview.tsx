@@ -1,6 +1,6 @@
 // The PREVIEW pane: a line of text shaped with the last compiled font, drawn on a canvas,
 // with one toggle per GSUB/GPOS feature of that font.
-import { batch, createEffect, createMemo, createSignal, For, onMount, untrack, type JSX } from "solid-js";
+import { batch, createEffect, createMemo, createSignal, For, on, onMount, untrack, type Accessor, type JSX } from "solid-js";
 
 import { bridge_global, page_window } from "../bridge";
 import { EVENTS } from "../protocol";
@@ -37,7 +37,8 @@ interface BadgeKey {
   table: string;
 }
 
-export function ShaperPreview(): JSX.Element {
+// `font_epoch`: each change returns the preview to its empty state (another font was opened).
+export function ShaperPreview(props: { font_epoch?: Accessor<number> }): JSX.Element {
   const [preview_text, set_preview_text] = createSignal(INITIAL_PREVIEW_TEXT);
   const [preview_status, set_preview_status] = createSignal(WAITING_STATUS);
   const [preview_font, set_preview_font] = createSignal<Uint8Array | undefined>(undefined);
@@ -66,8 +67,10 @@ export function ShaperPreview(): JSX.Element {
     }),
   );
 
-  // Tasks run in the order they were started, each to completion, so the last one's result stays.
+  // Tasks run in the order they were started, each to completion, so the last one's result stays;
+  // one for a font the preview no longer holds changes nothing.
   const shape_preview = (hb: HarfBuzz, bytes: Uint8Array, text: string, features: FeatureInfo[]) => {
+    if (untrack(preview_font) !== bytes) return;
     const glyphs = shape_text(hb, bytes, text, features);
     performance.mark("preview-shaped");
     if (!glyphs) {
@@ -97,6 +100,25 @@ export function ShaperPreview(): JSX.Element {
     untrack(() => draw_glyphs(hb, context, bytes, glyphs));
     performance.mark("preview-drawn");
   });
+
+  if (props.font_epoch) {
+    createEffect(
+      on(
+        props.font_epoch,
+        () => {
+          batch(() => {
+            set_preview_font(undefined);
+            set_preview_features([]);
+            set_shaped_glyphs([]);
+            set_preview_status(WAITING_STATUS);
+          });
+          const canvas = untrack(preview_canvas);
+          canvas?.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+        },
+        { defer: true },
+      ),
+    );
+  }
 
   const feature_checked = (key: BadgeKey) =>
     preview_features().find((f) => f.tag === key.tag && f.table === key.table)?.enabled ?? false;
