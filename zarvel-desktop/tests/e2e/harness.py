@@ -14,19 +14,89 @@ Typical use in a test file:
 The binary comes from ZARVEL_BIN (CTest sets it). Automation is enabled only because we start
 the program with ZARVEL_E2E=1 and WEBKIT_INSPECTOR_SERVER; WebKitWebDriver attaches through
 --target. Screenshots go to ZARVEL_E2E_ARTIFACTS (default: a temporary folder).
+
+Nothing outlives the test: every process it starts carries a token in its environment, and a
+reaper started with the first App ends whatever still carries it once the test's process is gone,
+even when CTest's timeout killed it (leftover_reaper.py). Every wait stretches while the machine
+is loaded (load_factor()).
 """
 import json
 import os
 import random
+import secrets
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
 import urllib.request
 
 WEBDRIVER = shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUN_VARIABLE = "ZARVEL_E2E_RUN"
+# Waits stretch with the load up to this many times their length, so a broken wait still ends.
+MAX_LOAD_FACTOR = 8.0
+
+_reaper_pipe = None
+
+
+def start_reaper():
+    """Marks everything this process starts from now on with a token of its own, and starts the
+    reaper that ends every process carrying it once this process has ended. Idempotent."""
+    global _reaper_pipe
+    if _reaper_pipe is not None:
+        return os.environ[RUN_VARIABLE]
+    token = secrets.token_hex(8)
+    read_fd, write_fd = os.pipe()  # both ends close on exec: no child but the reaper holds one
+    env = {k: v for k, v in os.environ.items() if k != RUN_VARIABLE}
+    pid = os.posix_spawn(sys.executable, [sys.executable, os.path.join(HERE, "leftover_reaper.py"), token], env,
+                   file_actions=[(os.POSIX_SPAWN_DUP2, read_fd, 0),
+                                 # not CTest's output pipes: it would wait for the reaper to end
+                                 (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                 (os.POSIX_SPAWN_DUP2, 1, 2)],
+                   setsid=True)
+    os.waitpid(pid, 0)  # the reaper's first process only forks the reaper itself
+    os.close(read_fd)
+    _reaper_pipe = write_fd  # kept open for this process's whole life
+    os.environ[RUN_VARIABLE] = token
+    return token
+
+
+def run_processes(token=None):
+    """{pid: command name} of the running processes that carry a run's token (by default this
+    process's own run's) in their environment."""
+    token = token or os.environ.get(RUN_VARIABLE)
+    if not token:
+        return {}
+    marker = f"{RUN_VARIABLE}={token}".encode()
+    found = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if marker not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/comm") as f:
+                found[int(pid)] = f.read().strip()
+        except OSError:  # ended meanwhile, or not ours to read
+            continue
+    return found
+
+
+def load_factor():
+    """How many times slower than on an idle machine things are likely to run now: the load per
+    core over the last minute, from 1 up to MAX_LOAD_FACTOR."""
+    try:
+        load = os.getloadavg()[0] / (os.cpu_count() or 1)
+    except OSError:
+        return 1.0
+    return min(max(load, 1.0), MAX_LOAD_FACTOR)
+
+
+def settle(seconds):
+    """Sleeps for a pause that a busy machine needs longer."""
+    time.sleep(seconds * load_factor())
 
 
 def _ephemeral_ports():
@@ -77,13 +147,21 @@ def listens_on(pid, port):
 
 
 def wait_until(predicate, timeout=15.0, interval=0.05, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    """Calls `predicate` until it answers something true, and answers that. `timeout` is in
+    seconds of an idle machine: time spent while the machine is loaded counts for less
+    (load_factor()), so the wait stretches with the load."""
+    spent = 0.0
+    last = time.monotonic()
+    while True:
         value = predicate()
         if value:
             return value
+        now = time.monotonic()
+        spent += (now - last) / load_factor()
+        last = now
+        if spent >= timeout:
+            raise TimeoutError(f"timed out waiting for {what}")
         time.sleep(interval)
-    raise TimeoutError(f"timed out waiting for {what}")
 
 
 # WebDriver hands a Uint8Array over as an object of numbered members; tests read bytes as lists.
@@ -95,6 +173,17 @@ const plainBytes = (v) => {
   return Object.fromEntries(Object.entries(v).map(([k, m]) => [k, plainBytes(m)]));
 };
 """
+
+
+def _end(proc, grace):
+    """Terminates `proc` unless it has ended; kills it after `grace` seconds of an idle machine."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace * load_factor())
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 class InvokeError(Exception):
@@ -120,11 +209,7 @@ class Xvfb:
         self.display = ":" + number
 
     def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        _end(self.proc, 5)
 
 
 class WebDriver:
@@ -135,6 +220,7 @@ class WebDriver:
         self.session = None
 
     def request(self, method, path, body=None, timeout=60):
+        timeout *= load_factor()
         data = json.dumps(body).encode() if body is not None else None
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
@@ -184,6 +270,15 @@ class App:
 
     # --- life cycle ---
     def __enter__(self):
+        start_reaper()
+        self.xvfb = self.proc = self.driver = self.driver_proc = None
+        try:
+            return self._start()
+        except BaseException:
+            self._stop()
+            raise
+
+    def _start(self):
         self.xvfb = Xvfb()
         self.workdir = tempfile.mkdtemp(prefix="zarvel-run-")
         self._out = open(os.path.join(self.workdir, "stdout"), "w+b")
@@ -242,30 +337,30 @@ class App:
         return False
 
     def __exit__(self, *exc):
-        self.driver.end_session()
-        self.driver_proc.terminate()
-        try:
-            self.driver_proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.driver_proc.kill()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self._collect()
-        self.proc.stdin.close()
-        self._out.close()
-        self._err.close()
-        self.xvfb.stop()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        self._stop()
         return False
+
+    def _stop(self):
+        """Ends whatever of the run has started, in the reverse order."""
+        if self.driver is not None:
+            self.driver.end_session()
+        if self.driver_proc is not None:
+            _end(self.driver_proc, 5)
+        if self.proc is not None:
+            _end(self.proc, 10)
+            self._collect()
+            self.proc.stdin.close()
+        if hasattr(self, "_out"):
+            self._out.close()
+            self._err.close()
+        if self.xvfb is not None:
+            self.xvfb.stop()
+        if hasattr(self, "workdir"):
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def wait_exit(self, timeout=10):
         """Waits for the program to end by itself; answers its exit code."""
-        self.proc.wait(timeout)
+        self.proc.wait(timeout * load_factor())
         self._collect()
         return self.returncode
 
@@ -373,11 +468,11 @@ class App:
         """Types `path` into the open file or folder dialog and accepts it."""
         dialog = self.dialog_window(timeout)
         self.xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.5)  # the dialog's widgets take focus after mapping
+        settle(0.5)  # the dialog's widgets take focus after mapping
         self.xdotool("key", "--clearmodifiers", "ctrl+l")
-        time.sleep(0.2)
+        settle(0.2)
         self.xdotool("type", "--delay", "5", path)
-        time.sleep(0.5)
+        settle(0.5)
         self.xdotool("key", "Delete")  # drops an inline completion the entry may have added
         for _ in range(3):
             self.xdotool("key", "Return")
@@ -395,9 +490,10 @@ class App:
         keys = {"yes": "alt+y", "no": "alt+n", "ok": "Return", "dismiss": "Escape"}[button]
         dialog = self.dialog_window(timeout)
         self.xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.3)
+        settle(0.3)
         self.xdotool("key", keys)
-        wait_until(lambda: not self.dialog_open(), timeout=5, what="the dialog to close")
+        # Only this dialog: one that the answer opens (a file dialog, say) may already be there.
+        wait_until(lambda: not self.dialog_open(dialog), timeout=5, what="the dialog to close")
 
     def screenshot(self, name):
         path = os.path.join(self.artifacts, name)

@@ -171,6 +171,55 @@ class Preview(unittest.TestCase):
             self.set_theme(app, dark=True)
             app.screenshot("preview-failed-dark.png")
 
+    def test_another_font_empties_the_preview_and_grid_until_it_is_compiled(self):
+        other = os.path.join(self.work, "Other.ufo")
+        shutil.copytree(SAMPLE_UFO, other)
+        info = os.path.join(other, "fontinfo.plist")
+        with open(info) as f:
+            text = f.read()
+        with open(info, "w") as f:
+            f.write(text.replace("<string>Zarvel Sample</string>", "<string>Zarvel Other</string>"))
+        grid_text = "return document.querySelector('.glyph-viewer-container').textContent;"
+        font_line = "return document.body.textContent.includes(arguments[0]);"
+
+        with App() as app:
+            app.listen("font-loaded")
+            app.listen("compile-preview-completed")
+            app.key("ctrl+o")
+            app.answer_file_dialog(self.ufo)
+            app.wait_for_event("font-loaded", 2, timeout=30)
+            self.set_theme(app, dark=False)
+            self.compile(app, 2)
+            wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=30, what="the first shaping")
+            cards = wait_until(lambda: app.js(CARDS), timeout=30, what="the glyph cards")
+            drawn = wait_until(lambda: self.ink(app), what="glyphs on the canvas")
+            badges = app.js(BADGES)
+
+            # the same font reloaded keeps what it shows
+            app.key("ctrl+shift+r")
+            app.wait_for_event("font-loaded", 3, timeout=30)
+            self.assertEqual((self.status(app), app.js(CARDS), self.ink(app), app.js(BADGES)),
+                             ("✅ Shaping Success", cards, drawn, badges))
+
+            # another font: the toolbar names it, and the preview and the grid wait for its compile
+            app.key("ctrl+o")
+            if app.xdotool("getwindowname", app.dialog_window()) == "Unsaved Changes":  # reloaded text taken for an edit
+                app.answer_message_dialog("no")
+            app.answer_file_dialog(other)
+            wait_until(lambda: app.events("font-loaded")[-1]["path"].endswith("Other.ufo"), timeout=30,
+                       what="the other font")
+            wait_until(lambda: app.js(font_line, "Zarvel Other"), what="the other font's name in the toolbar")
+            wait_until(lambda: self.status(app) == "🔍 Waiting for font...", what="the preview's empty state")
+            self.assertEqual((app.js(CARDS), self.ink(app), app.js(BADGES)), ([], [], []))
+            self.assertEqual(app.js(grid_text), "No compiled font data available")
+            app.screenshot("preview-another-font.png")
+
+            # its compile shows it
+            self.compile(app, 4)
+            wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=30, what="the other font's shaping")
+            self.assertEqual(wait_until(lambda: app.js(CARDS), timeout=30, what="the other font's cards"), cards)
+            self.assertEqual(wait_until(lambda: self.ink(app), what="the other font drawn"), drawn)
+
 
 if __name__ == "__main__":
     unittest.main()
