@@ -51,12 +51,12 @@ def start_reaper():
     token = secrets.token_hex(8)
     read_fd, write_fd = os.pipe()  # both ends close on exec: no child but the reaper holds one
     env = {k: v for k, v in os.environ.items() if k != RUN_VARIABLE}
-    pid = os.posix_spawn(sys.executable, [sys.executable, os.path.join(HERE, "leftover_reaper.py"), token], env,
-                   file_actions=[(os.POSIX_SPAWN_DUP2, read_fd, 0),
-                                 # not CTest's output pipes: it would wait for the reaper to end
-                                 (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-                                 (os.POSIX_SPAWN_DUP2, 1, 2)],
-                   setsid=True)
+    reaper = [sys.executable, os.path.join(HERE, "leftover_reaper.py"), token]
+    pid = os.posix_spawn(sys.executable, reaper, env, setsid=True, file_actions=[
+        (os.POSIX_SPAWN_DUP2, read_fd, 0),
+        # not CTest's output pipes: it would wait for the reaper to end
+        (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+        (os.POSIX_SPAWN_DUP2, 1, 2)])
     os.waitpid(pid, 0)  # the reaper's first process only forks the reaper itself
     os.close(read_fd)
     _reaper_pipe = write_fd  # kept open for this process's whole life
