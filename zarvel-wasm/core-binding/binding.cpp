@@ -4,43 +4,42 @@
 #include <emscripten/val.h>
 
 #include <string>
+#include <vector>
 
-#include "zarvel/fea/parse_fea.hpp"
+#include "page_outcome.hpp"
 
 namespace {
 
 using emscripten::val;
 
-val texts_of_blocks(const auto& blocks, auto field) {
+val array_of(const std::vector<std::string>& texts) {
   val out = val::array();
   unsigned i = 0;
-  for (const auto& block : blocks) out.set(i++, val(std::string(block.*field)));
+  for (const std::string& text : texts) out.set(i++, val(text));
   return out;
 }
 
 val parse_fea_for_page(const std::string& text) {
-  // No trace writer: the page has no standard error, and the trace would fill the browser console.
-  auto parsed = zarvel::fea::parse_fea(text);
+  const zarvel::page::PageOutcome outcome = zarvel::page::page_outcome(text);
   val out = val::object();
-  out.set("ok", val(parsed.ok()));
-  if (!parsed.ok()) {
-    out.set("error", val(parsed.error().display()));
+  out.set("ok", val(outcome.ok));
+  if (!outcome.ok) {
+    out.set("error", val(outcome.error));
     return out;
   }
-  const zarvel::fea::FeaFile& file = parsed.value();
   val systems = val::array();
   unsigned i = 0;
-  for (const auto& system : file.language_systems) {
+  for (const auto& [script, language] : outcome.language_systems) {
     val entry = val::object();
-    entry.set("script", val(std::string(system.script)));
-    entry.set("language", val(std::string(system.language)));
+    entry.set("script", val(script));
+    entry.set("language", val(language));
     systems.set(i++, entry);
   }
   out.set("language_systems", systems);
-  out.set("features", texts_of_blocks(file.features, &zarvel::fea::FeatureBlock::tag));
-  out.set("lookups", texts_of_blocks(file.lookups, &zarvel::fea::LookupBlock::name));
-  out.set("glyph_classes", val(static_cast<double>(file.glyph_classes.size())));
-  out.set("mark_classes", val(static_cast<double>(file.mark_classes.size())));
+  out.set("features", array_of(outcome.features));
+  out.set("lookups", array_of(outcome.lookups));
+  out.set("glyph_classes", val(static_cast<double>(outcome.glyph_classes)));
+  out.set("mark_classes", val(static_cast<double>(outcome.mark_classes)));
   return out;
 }
 

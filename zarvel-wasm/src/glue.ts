@@ -1,9 +1,11 @@
-// The page's script module: instantiates the core's WebAssembly module once and starts the page.
+// The page's script module: instantiates the core's WebAssembly module (again only when a call broke
+// it) and starts the page.
 import createCoreModule from "zarvel-core-module";
 
 import { set_core_module } from "./core/parse_fea";
+import { core_starter } from "./core/start_core";
 import { main } from "./lib";
-import { fetch_source, instantiate_module, once, type ModuleSource } from "./wasm_loader";
+import { fetch_source, once, type ModuleSource } from "./wasm_loader";
 import "./style.css";
 
 export { main };
@@ -11,26 +13,11 @@ export { parse_fea } from "./core/parse_fea";
 export type { ParseOutcome } from "./core/parse_fea";
 
 async function start(module_or_path: ModuleSource): Promise<WebAssembly.Exports> {
-  const source = fetch_source(module_or_path);
-  let exports: WebAssembly.Exports | undefined;
-  // The factory's promise never settles when instantiation fails, so the failure races it.
-  const core = await new Promise<Awaited<ReturnType<typeof createCoreModule>>>((resolve, reject) => {
-    createCoreModule({
-      instantiateWasm(imports, receive) {
-        source
-          .then((resolved) => instantiate_module(resolved, imports))
-          .then((instance) => {
-            exports = instance.exports;
-            receive(instance);
-          })
-          .catch(reject);
-        return {};
-      },
-    }).then(resolve, reject);
-  });
-  set_core_module(core);
+  const start_core = core_starter(createCoreModule, fetch_source(module_or_path));
+  const first = await start_core();
+  set_core_module(first.core, async () => (await start_core()).core);
   main();
-  return exports as WebAssembly.Exports;
+  return first.exports;
 }
 
 let start_once: (() => Promise<WebAssembly.Exports>) | undefined;

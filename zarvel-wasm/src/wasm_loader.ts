@@ -6,12 +6,20 @@ export async function instantiate_module(
   source: Response | BufferSource | WebAssembly.Module,
   imports: WebAssembly.Imports,
 ): Promise<WebAssembly.Instance> {
+  return (await instantiate_source(source, imports)).instance;
+}
+
+// The same, also answering the compiled module, from which more instances can be made.
+export async function instantiate_source(
+  source: Response | BufferSource | WebAssembly.Module,
+  imports: WebAssembly.Imports,
+): Promise<WebAssembly.WebAssemblyInstantiatedSource> {
   if (typeof Response === "function" && source instanceof Response) {
     if (typeof WebAssembly.instantiateStreaming === "function") {
       // Streaming takes the body; the clone keeps it for the slower way.
       const spare = source.clone();
       try {
-        return (await WebAssembly.instantiateStreaming(source, imports)).instance;
+        return await WebAssembly.instantiateStreaming(source, imports);
       } catch (error) {
         if (source.headers.get("Content-Type") === "application/wasm") throw error;
         console.warn(
@@ -23,10 +31,10 @@ export async function instantiate_module(
       }
     }
     const bytes = await (source as Response).arrayBuffer();
-    return (await WebAssembly.instantiate(bytes, imports)).instance;
+    return WebAssembly.instantiate(bytes, imports);
   }
-  if (source instanceof WebAssembly.Module) return WebAssembly.instantiate(source, imports);
-  return (await WebAssembly.instantiate(source as BufferSource, imports)).instance;
+  if (source instanceof WebAssembly.Module) return { module: source, instance: await WebAssembly.instantiate(source, imports) };
+  return WebAssembly.instantiate(source as BufferSource, imports);
 }
 
 // A path or request is fetched; anything else is used as it is.

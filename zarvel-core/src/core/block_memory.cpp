@@ -97,8 +97,12 @@ class Reservation {
   };
 
   Reservation() {
-    // Address space only: nothing is committed until a block is taken.
-    for (std::size_t size = std::size_t{64} << 30U; size >= (std::size_t{1} << 30U); size /= 4) {
+    // Address space only: nothing is committed until a block is taken. A 32-bit process has
+    // 4 GiB of it in all, so there the range is far smaller (sizes reckoned in 64 bits).
+    constexpr bool kWide = sizeof(void*) >= 8;
+    constexpr auto kLargest = static_cast<std::size_t>(kWide ? std::uint64_t{64} << 30U : std::uint64_t{1} << 30U);
+    constexpr auto kSmallest = static_cast<std::size_t>(kWide ? std::uint64_t{1} << 30U : std::uint64_t{64} << 20U);
+    for (std::size_t size = kLargest; size >= kSmallest; size /= 4) {
       void* range = mmap(nullptr, size + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
       if (range == MAP_FAILED) continue;
       const auto start = reinterpret_cast<std::uintptr_t>(range);
@@ -154,7 +158,9 @@ bool BlockMemory::add_block([[maybe_unused]] std::size_t at_least) noexcept {
 void* BlockMemory::allocate(std::size_t bytes, std::size_t align) noexcept {
   auto at = reinterpret_cast<std::uintptr_t>(next_);
   at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
-  if (next_ == nullptr || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
+  const auto end = reinterpret_cast<std::uintptr_t>(end_);
+  // Compared as room left: `at + bytes` can wrap in a 32-bit address space.
+  if (next_ == nullptr || at > end || bytes > end - at) {
     if (blocks_.size() == blocks_.capacity()) return nullptr;
     if (!add_block(bytes + align)) return nullptr;
     at = (reinterpret_cast<std::uintptr_t>(next_) + align - 1) & ~(std::uintptr_t{align} - 1);

@@ -1,6 +1,7 @@
 #include "zarvel/io/whole_file.hpp"
 
 #include <cerrno>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -26,6 +27,7 @@ Err<ReadError> problem(ReadProblem kind, int code) { return Err{ReadError{kind, 
 // Sizes the container before reading, so a failed allocation is an answer, not a crash.
 template <class Bytes>
 bool make_room(Bytes& bytes, std::uintmax_t size) {
+  if (size > std::numeric_limits<std::size_t>::max()) return false;  // a 32-bit process
   try {
     bytes.resize(static_cast<std::size_t>(size));
     return true;
@@ -171,7 +173,7 @@ bool link_if_same_at(int existing_folder, const char* existing, int folder, cons
   // A file with other names (a hard-linked backup, say) is never shared further: a tool that
   // rewrites it in place would change the other copies too.
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-      static_cast<std::size_t>(info.st_size) != bytes.size()) {
+      static_cast<std::uint64_t>(info.st_size) != bytes.size()) {
     return false;
   }
   if (holds_bytes == nullptr || stamp_of(info) != *holds_bytes) {

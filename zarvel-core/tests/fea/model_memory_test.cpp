@@ -127,9 +127,10 @@ TEST(ModelMemory, ParsesOnManyThreadsAtOnceEachGetTheirOwn) {
 
 // A text keeps up to 15 characters in place and a longer one apart; either way it must read back
 // exactly, end in a zero, and survive copies, moves, assignment over either kind, and appending
-// across the boundary.
+// across the boundary. The size of a long one takes up to three of its bytes here; on a 32-bit
+// target (the page's wasm32, the i386 test build) every one of them must still read back.
 TEST(ModelText, HoldsEveryLengthThroughCopyMoveAndAppend) {
-  for (const std::size_t length : {0U, 1U, 14U, 15U, 16U, 17U, 40U, 300U}) {
+  for (const std::size_t length : {0U, 1U, 14U, 15U, 16U, 17U, 31U, 32U, 33U, 40U, 64U, 200U, 300U, 70000U}) {
     std::string value;
     for (std::size_t i = 0; i < length; ++i) value += static_cast<char>('a' + i % 26);
     SCOPED_TRACE("length " + std::to_string(length));

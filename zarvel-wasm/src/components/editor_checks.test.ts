@@ -9,9 +9,9 @@ function parsed(language_systems: [string, string][] = [], features: string[] = 
 }
 const failed: ParseOutcome = { ok: false, error: "Parse error: expected ';' at line 1" };
 
-function status_of(check: typeof run_parser, outcome: ParseOutcome): string {
+async function status_of(check: typeof run_parser, outcome: ParseOutcome | (() => ParseOutcome)): Promise<string> {
   let status = "";
-  check("text", (text) => (status = text), () => outcome);
+  await check("text", (text) => (status = text), typeof outcome === "function" ? outcome : () => outcome);
   return status;
 }
 
@@ -26,12 +26,12 @@ describe("run_parser", () => {
     ["an empty text", parsed(), "Success! Parsed 0 features, 0 lookups."],
     ["blocks counted", parsed([], ["liga", "kern"], ["l1"]), "Success! Parsed 2 features, 1 lookups."],
     ["a parse failure", failed, "Parse Error: Parse error: expected ';' at line 1"],
-  ])("%s", (_name, outcome, expected) => {
-    expect(status_of(run_parser, outcome)).toBe(expected);
+  ])("%s", async (_name, outcome, expected) => {
+    expect(await status_of(run_parser, outcome)).toBe(expected);
   });
 
-  it("writes its console lines", () => {
-    status_of(run_parser, failed);
+  it("writes its console lines", async () => {
+    await status_of(run_parser, failed);
     expect(console.log).toHaveBeenCalledWith("Parse button clicked!");
     expect(console.error).toHaveBeenCalledWith("Parse error: Parse error: expected ';' at line 1");
   });
@@ -63,7 +63,23 @@ describe("validate_fea", () => {
     ],
     ["duplicates all reported", parsed([], ["abcd", "abcd"]), "Validation Failed: Invalid feature tag: 'abcd'; Invalid feature tag: 'abcd'"],
     ["a parse failure only", failed, "Parse Error (Validation skipped): Parse error: expected ';' at line 1"],
-  ])("%s", (_name, outcome, expected) => {
-    expect(status_of(validate_fea, outcome)).toBe(expected);
+  ])("%s", async (_name, outcome, expected) => {
+    expect(await status_of(validate_fea, outcome)).toBe(expected);
+  });
+});
+
+describe("a call into the core that throws", () => {
+  const aborted = () => {
+    throw new WebAssembly.RuntimeError("Aborted()");
+  };
+  it.each([
+    ["Run Parser", run_parser, "Parse Error: Internal error: the page's parser stopped (RuntimeError: Aborted())"],
+    [
+      "Validate",
+      validate_fea,
+      "Parse Error (Validation skipped): Internal error: the page's parser stopped (RuntimeError: Aborted())",
+    ],
+  ])("%s still sets the status", async (_name, check, expected) => {
+    expect(await status_of(check, aborted)).toBe(expected);
   });
 });

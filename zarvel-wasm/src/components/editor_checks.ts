@@ -1,9 +1,9 @@
 // The editor's Run Parser and Validate buttons: the page's own parser over the current text,
 // and the registered-tag rules for language systems and feature blocks.
-import { parse_fea, type ParseOutcome } from "../core/parse_fea";
+import { parse_fea_when_ready, type ParseOutcome } from "../core/parse_fea";
 import { feature_tags, language_tags, script_tags, type TagEntry } from "../data/tag_registries";
 
-type Parse = (text: string) => ParseOutcome;
+type Parse = (text: string) => ParseOutcome | Promise<ParseOutcome>;
 
 interface TagSets {
   feature: Set<string>;
@@ -45,9 +45,23 @@ export function tag_problems(outcome: Extract<ParseOutcome, { ok: true }>): stri
   return problems;
 }
 
-export function run_parser(content: string, set_status_text: (text: string) => void, parse: Parse = parse_fea): void {
+// A call into the page's core that throws (a trap, an abort) is reported as a failed parse, so
+// the status line always answers; the next call runs on a fresh core (core/parse_fea.ts).
+async function outcome_of(parse: Parse, content: string): Promise<ParseOutcome> {
+  try {
+    return await parse(content);
+  } catch (error) {
+    return { ok: false, error: `Internal error: the page's parser stopped (${String(error)})` };
+  }
+}
+
+export async function run_parser(
+  content: string,
+  set_status_text: (text: string) => void,
+  parse: Parse = parse_fea_when_ready,
+): Promise<void> {
   console.log("Parse button clicked!");
-  const outcome = parse(content);
+  const outcome = await outcome_of(parse, content);
   if (!outcome.ok) {
     console.error(`Parse error: ${outcome.error}`);
     set_status_text(`Parse Error: ${outcome.error}`);
@@ -56,9 +70,13 @@ export function run_parser(content: string, set_status_text: (text: string) => v
   set_status_text(`Success! Parsed ${outcome.features.length} features, ${outcome.lookups.length} lookups.`);
 }
 
-export function validate_fea(content: string, set_status_text: (text: string) => void, parse: Parse = parse_fea): void {
+export async function validate_fea(
+  content: string,
+  set_status_text: (text: string) => void,
+  parse: Parse = parse_fea_when_ready,
+): Promise<void> {
   console.log("Validate button clicked!");
-  const outcome = parse(content);
+  const outcome = await outcome_of(parse, content);
   if (!outcome.ok) {
     set_status_text(`Parse Error (Validation skipped): ${outcome.error}`);
     return;

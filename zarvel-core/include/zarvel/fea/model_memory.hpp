@@ -3,6 +3,7 @@
 // it hands them out of blocks of its own (zarvel/core/block_memory.hpp) that go back all at once
 // with the file. Outside a parse the same types use the ordinary heap.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -113,9 +114,9 @@ class Text {
 
   [[nodiscard]] std::size_t size() const noexcept {
     if (!apart()) return kInPlace - static_cast<unsigned char>(bytes_[kTag]);
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < kSizeBytes; ++i) size |= std::size_t{static_cast<unsigned char>(bytes_[kSizeAt + i])} << (8 * i);
-    return size;
+    std::uint64_t size = 0;
+    for (std::size_t i = 0; i < kSizeBytes; ++i) size |= std::uint64_t{static_cast<unsigned char>(bytes_[kSizeAt + i])} << (8 * i);
+    return static_cast<std::size_t>(size);
   }
   [[nodiscard]] std::size_t length() const noexcept { return size(); }
   [[nodiscard]] bool empty() const noexcept { return size() == 0; }
@@ -149,7 +150,9 @@ class Text {
 
  private:
   // In place: the characters, a zero after them, and in the last byte how many more would fit (zero
-  // when full, so that it ends the text too). Apart: the pointer, the size in seven bytes, and kApart.
+  // when full, so that it ends the text too). Apart: the pointer (4 or 8 bytes), the size in seven
+  // bytes from byte 8, and kApart. The size is read and written as a 64-bit number whatever the
+  // width of size_t: shifted as a 32-bit one (wasm32, i386) its upper bytes would be undefined.
   static constexpr std::size_t kInPlace = 15;
   static constexpr std::size_t kTag = 15;
   static constexpr std::size_t kSizeAt = 8;
@@ -177,7 +180,8 @@ class Text {
     std::memcpy(data, text.data(), text.size());
     data[text.size()] = '\0';
     std::memcpy(bytes_, &data, sizeof data);
-    for (std::size_t i = 0; i < kSizeBytes; ++i) bytes_[kSizeAt + i] = static_cast<char>((text.size() >> (8 * i)) & 0xFFU);
+    const std::uint64_t size = text.size();
+    for (std::size_t i = 0; i < kSizeBytes; ++i) bytes_[kSizeAt + i] = static_cast<char>((size >> (8 * i)) & 0xFFU);
     bytes_[kTag] = kApart;
   }
   void release() noexcept {
