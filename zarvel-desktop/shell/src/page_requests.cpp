@@ -3,6 +3,7 @@
 // when the page has handled the one before. A script sent now would overtake them. So the request
 // is only announced by a script; the page answers it when a marker key, sent behind the user's
 // keys through the same queue, arrives.
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -63,9 +64,9 @@ class AnswerSlot {
     answer_ = std::move(answer);
     ready_.notify_all();
   }
-  std::optional<PageAnswer> wait(std::chrono::milliseconds timeout) {
+  std::optional<PageAnswer> wait_until(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait_for(lock, timeout, [this] { return answer_.has_value(); });
+    ready_.wait_until(lock, deadline, [this] { return answer_.has_value(); });
     return answer_;
   }
 
@@ -133,7 +134,14 @@ PageAnswer Shell::ask_page(const std::string& name, std::chrono::milliseconds ti
   post_to_main([impl = impl_.get(), id, name, slot] {
     impl->send_page_request(id, name, [slot](PageAnswer answer) { slot->set(std::move(answer)); });
   });
-  if (auto answer = slot->wait(timeout)) return std::move(*answer);
+  const auto asked = std::chrono::steady_clock::now();
+  auto deadline = asked + timeout;
+  for (;;) {
+    if (auto answer = slot->wait_until(deadline)) return std::move(*answer);
+    const auto heard = std::chrono::steady_clock::time_point(std::chrono::milliseconds(impl_->last_page_message_ms.load()));
+    deadline = std::max(asked, heard) + timeout;
+    if (deadline <= std::chrono::steady_clock::now()) break;
+  }
   // The page's waiting request would otherwise take the marker of the next one.
   post_to_main([impl = impl_.get(), id] { impl->cancel_page_request(id); });
   return {PageAnswer::Kind::TimedOut, {}};

@@ -80,6 +80,8 @@ struct Shell::Impl {
 
   // page_requests.cpp
   std::atomic<std::uint64_t> next_page_request{1};
+  // When the page last sent a request (steady clock, in milliseconds): it is alive and working.
+  std::atomic<std::int64_t> last_page_message_ms{0};
   void send_page_request(std::uint64_t id, const std::string& name, std::function<void(PageAnswer)> done);
   void cancel_page_request(std::uint64_t id);
   void send_input_marker();

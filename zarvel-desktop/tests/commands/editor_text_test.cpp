@@ -113,7 +113,7 @@ TEST(EditorText, FailuresNameTheReason) {
   const Case cases[] = {
       {{shell::PageAnswer::Kind::NoAnswerer, ""}, std::nullopt},
       {{shell::PageAnswer::Kind::TimedOut, ""},
-       "The editor did not hand over its text within 10 seconds; nothing was written"},
+       "The editor did not respond for 30 seconds; nothing was written"},
       {{shell::PageAnswer::Kind::Failed, "Error: boom"}, "The editor could not hand over its text: Error: boom"},
       {{shell::PageAnswer::Kind::Answered, "[1]"}, "The editor could not hand over its text: the answer holds no text"},
   };

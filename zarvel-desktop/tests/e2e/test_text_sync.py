@@ -4,7 +4,6 @@ the last key; and the unsaved-changes question comes only for real changes."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import test_compile_export as compile_helpers
@@ -48,7 +47,7 @@ class TextSync(unittest.TestCase):
     def open(self, app, path=None, slow_ms=0):
         wait_mounted(app)
         open_ufo(app, path or self.ufo)
-        wait_js(app, STATUS, "Status: Loaded FEA content", "the loaded status", timeout=60)
+        wait_js(app, STATUS, "Status: Loaded FEA content", "the loaded status", timeout=120)
         if slow_ms:
             app.js(SLOW_KEYS, slow_ms)
         editor_at_end(app)
@@ -64,7 +63,7 @@ class TextSync(unittest.TestCase):
             self.open(app, slow_ms=60)
             type_text(app, "\n# typed fast")
             press(app, "ctrl+s")
-            wait_output(app, "\u2705 Save Success: Successfully updated " + self.ufo + "\n", timeout=60)
+            wait_output(app, "\u2705 Save Success: Successfully updated " + self.ufo + "\n", timeout=120)
             app.screenshot("text-sync-saved.png")
             self.assertEqual(read(self.fea), write_large + "\n# typed fast")
             self.assertFalse(app.invoke("check_unsaved_changes"))
@@ -73,15 +72,14 @@ class TextSync(unittest.TestCase):
             type_text(app, " A")
             press(app, "ctrl+s")
             type_text(app, "B")
-            wait_until(lambda: self.saves_done(app) == 2, timeout=60, what="the second save")
-            self.assertEqual(app.js(VALUE), write_large + "\n# typed fast AB")
-            on_disk = read(self.fea)
-            self.assertIn(on_disk, (write_large + "\n# typed fast A", write_large + "\n# typed fast AB"))
-            self.assertEqual(app.invoke("check_unsaved_changes"), on_disk != app.js(VALUE))
+            wait_until(lambda: self.saves_done(app) == 2, timeout=120, what="the second save")
+            wait_js(app, VALUE, write_large + "\n# typed fast AB", "the key typed after the save", timeout=120)
+            self.assertEqual(read(self.fea), write_large + "\n# typed fast A")
+            self.assertTrue(app.invoke("check_unsaved_changes"))
             press(app, "ctrl+s")
             type_text(app, "C")
             press(app, "ctrl+s")
-            wait_until(lambda: self.saves_done(app) == 4, timeout=60, what="the last two saves")
+            wait_until(lambda: self.saves_done(app) == 4, timeout=120, what="the last two saves")
             self.assertEqual(read(self.fea), write_large + "\n# typed fast ABC")
             self.assertFalse(app.invoke("check_unsaved_changes"))
 
@@ -133,7 +131,7 @@ class TextSync(unittest.TestCase):
             type_text(app, "# saved")
             press(app, "ctrl+shift+r")
             type_text(app, " and typed on")
-            wait_output(app, "\u2705 Success: Saved and reloaded: " + self.ufo + "\n", timeout=60)
+            wait_output(app, "\u2705 Success: Saved and reloaded: " + self.ufo + "\n", timeout=120)
             app.wait_for_event("font-loaded", count=before + 1, timeout=30)
             wait_js(app, VALUE, self.original + "# saved and typed on", "every key in the editor")
             self.assertEqual(read(self.fea), self.original + "# saved")
@@ -164,16 +162,15 @@ class TextSync(unittest.TestCase):
             self.open(app)
             type_text(app, "# typed")
             wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the edit")
-            # The page's thread is busy far longer than the save waits for its text.
-            app.js("setTimeout(() => { const end = performance.now() + 16000; while (performance.now() < end) {} }, 0);"
-                   "return null;")
-            time.sleep(0.5)
+            # A key that keeps the page's thread busy far longer than a save waits for its text.
+            app.js("window.addEventListener('keydown', (e) => { if (e.key !== 'F2') return;"
+                   "const end = performance.now() + 45000; while (performance.now() < end) {} }, true); return null;")
+            press(app, "F2")
             press(app, "ctrl+s")
-            wait_until(lambda: own_dialog(app, "Save Failed"), timeout=40, what="the save failure")
+            wait_until(lambda: own_dialog(app, "Save Failed"), timeout=120, what="the save failure")
             app.screenshot("text-sync-save-timed-out.png")
             app.answer_message_dialog("ok")
-            wait_output(app, "\u274C Save Error: The editor did not hand over its text within 10 seconds; "
-                             "nothing was written\n")
+            wait_output(app, "\u274C Save Error: The editor did not respond for 30 seconds; nothing was written\n")
             self.assertEqual(read(self.fea), self.original)
             # Once the page is back, saving works again.
             wait_until(lambda: app.js("return 1") == 1, timeout=30, what="the page to answer again")

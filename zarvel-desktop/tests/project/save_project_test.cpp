@@ -168,7 +168,7 @@ TEST_F(SaveUfo, WritesTheTextTheEditorHoldsWhenAsked) {
 TEST_F(SaveUfo, EditorThatCannotHandOverItsTextFailsTheSaveAndWritesNothing) {
   const std::pair<shell::PageAnswer, std::string> cases[] = {
       {{shell::PageAnswer::Kind::TimedOut, ""},
-       "The editor did not hand over its text within 10 seconds; nothing was written"},
+       "The editor did not respond for 30 seconds; nothing was written"},
       {{shell::PageAnswer::Kind::Failed, "the page went away"},
        "The editor could not hand over its text: the page went away"},
   };

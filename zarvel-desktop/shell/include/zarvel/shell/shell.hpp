@@ -123,9 +123,11 @@ class Shell {
   void message_and_wait(DialogKind kind, const std::string& title, const std::string& text);
   // Any thread: one OK button, nobody waits.
   void show_message(DialogKind kind, const std::string& title, const std::string& text);
-  // Asks the page's answerer of `name` (registered with the bridge's core.answer) and waits at
-  // most `timeout`. The page answers only after it has handled every key the window received
-  // before this call and every event sent before it, so the answer reflects all of them.
+  // Asks the page's answerer of `name` (registered with the bridge's core.answer). The page
+  // answers only after it has handled every key the window received before this call and every
+  // event sent before it, so the answer reflects all of them. A page busy catching up with many
+  // keys keeps sending requests of its own; the call gives up only once `timeout` has passed
+  // without the page answering or sending anything.
   PageAnswer ask_page(const std::string& name, std::chrono::milliseconds timeout);
 
   // --- menus, main thread. Items get fresh identifiers; "CmdOrCtrl" in an accelerator is Ctrl,

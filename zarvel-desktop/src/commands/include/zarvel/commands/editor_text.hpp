@@ -11,8 +11,9 @@
 
 namespace zarvel::app {
 
-// A page many slow keys behind still answers well within this.
-inline constexpr std::chrono::seconds kEditorTextTimeout{10};
+// How long the page may stay silent. A page catching up with many keys is heard from after each;
+// one key in a text of 20,000 lines took 10 seconds on a heavily loaded machine.
+inline constexpr std::chrono::seconds kEditorTextTimeout{30};
 
 // Asks the page for its text and takes the answer into the state. Answers the text, or nothing
 // when there is no editor to ask (no window, or a page without one): the state's text then

@@ -21,7 +21,7 @@ inline constexpr const char* kNoUfo = "No UFO";                    // the compil
 inline constexpr const char* kSaveWhileOpening = "Cannot save while a font is being opened";
 inline constexpr const char* kOtfExportNotImplemented = "OTF export not implemented";
 inline constexpr const char* kEditorTextTimedOut =
-    "The editor did not hand over its text within 10 seconds; nothing was written";
+    "The editor did not respond for 30 seconds; nothing was written";
 inline std::string editor_text_failed(const std::string& why) { return "The editor could not hand over its text: " + why; }
 inline constexpr const char* kFontChangedMeanwhile = "Another font was opened while the editor's text was asked for";
 inline std::string save_as_target_not_a_ufo(const std::string& target) {
