@@ -69,8 +69,9 @@ def answer_question(app, title, yes, screenshot):
 def set_editor_text(app, text):
     """Replaces the editor's whole text as a paste does: the text box's own input event. Saves and
     the unsaved-changes questions go by the editor's text, not by texts pushed to the native side."""
-    app.js("const t = document.querySelector('.editor-container textarea');"
-           "t.value = arguments[0]; t.dispatchEvent(new Event('input', {bubbles: true})); return null;", text)
+    script = ("const t = document.querySelector('.editor-container textarea'); if (!t) return false;"
+              "t.value = arguments[0]; t.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    wait_until(lambda: app.js(script, text), timeout=30, what="the editor's text box")
 
 
 def wait_output(app, text, timeout=30):
