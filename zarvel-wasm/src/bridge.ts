@@ -48,13 +48,23 @@ export function emit_and_forget(emit: BoundFunction, name: string, payload: unkn
   }
 }
 
-// Reads bridge.core.invoke without failing: undefined when any member is missing.
-export function find_invoke(win: Window): BoundFunction | undefined {
+// Reads bridge.core.<name> without failing: undefined when any member is missing.
+function find_core(win: Window, name: "invoke" | "answer"): BoundFunction | undefined {
   try {
     const receiver = (bridge_global(win) as Record<string, unknown> | null | undefined)?.core;
-    const fn = (receiver as Record<string, unknown> | null | undefined)?.invoke;
+    const fn = (receiver as Record<string, unknown> | null | undefined)?.[name];
     return typeof fn === "function" ? { receiver, fn: fn as BoundFunction["fn"] } : undefined;
   } catch {
     return undefined;
   }
+}
+
+export function find_invoke(win: Window): BoundFunction | undefined {
+  return find_core(win, "invoke");
+}
+
+// bridge.core.answer(name, handler): makes `handler` answer the native side's requests of that
+// name; it answers a function that stops it.
+export function find_answer(win: Window): BoundFunction | undefined {
+  return find_core(win, "answer");
 }

@@ -28,7 +28,8 @@ export function invoke_command<C extends CommandName>(
   return options === undefined ? call(invoke, name, args) : call(invoke, name, args, options);
 }
 
-// Stores the editor's text in the native project state and marks it modified.
+// Stores the editor's text in the native project state, which counts as modified while that
+// text differs from the one last loaded or saved.
 export function update_fea_content(invoke: BoundFunction, content: string): unknown {
   return invoke_command(invoke, "update_fea_content", { content });
 }

@@ -48,3 +48,8 @@ export const EVENTS = {
 } as const;
 
 export type EventName = (typeof EVENTS)[keyof typeof EVENTS];
+
+// Every request the native side asks the page, answered through the bridge's core.answer.
+export const PAGE_REQUESTS = {
+  editor_text: "editor-text",
+} as const;

@@ -6,6 +6,8 @@ export interface FakeBridge {
   listen: (event: string, handler: (e: unknown) => void) => unknown;
   emitted: [string, unknown][];
   invoked: [string, unknown][];
+  // The page's answerers by request name, as core.answer registered them.
+  answerers: Map<string, () => unknown>;
   deliver(event: string, event_object: unknown): void;
   on_emit?: (event: string, payload: unknown) => void;
 }
@@ -15,6 +17,7 @@ export function install_fake_bridge(answer: (cmd: string, args: unknown) => unkn
   const fake: FakeBridge = {
     emitted: [],
     invoked: [],
+    answerers: new Map(),
     invoke: (cmd, args) => {
       fake.invoked.push([cmd, args]);
       return answer(cmd, args);
@@ -28,7 +31,13 @@ export function install_fake_bridge(answer: (cmd: string, args: unknown) => unkn
     },
   };
   const bridge = {
-    core: { invoke: (cmd: string, args: unknown) => fake.invoke(cmd, args) },
+    core: {
+      invoke: (cmd: string, args: unknown) => fake.invoke(cmd, args),
+      answer: (name: string, handler: () => unknown) => {
+        fake.answerers.set(name, handler);
+        return () => fake.answerers.delete(name);
+      },
+    },
     event: {
       listen: (event: string, handler: (e: unknown) => void) => fake.listen(event, handler),
       emit: (event: string, payload: unknown) => {

@@ -1,6 +1,7 @@
 // The page side of the shell: requests from the bridge script, grant checks, replies and events.
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "shell_impl.hpp"
@@ -13,6 +14,11 @@ namespace zarvel::shell {
 namespace {
 
 constexpr const char* kChannel = "zarvel";
+
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Keeps what a later reply needs alive until it is sent.
 struct PendingReply {
@@ -42,6 +48,7 @@ void return_reply(const PendingReply& pending, const std::string& text) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Shell::Impl*>(data);
+  impl->last_page_message_ms = steady_ms();
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   // Replies may come from any thread; they are sent on the main thread, in order. A big one is
   // gzipped here and parked for the page to fetch: crossing into the page costs per byte, far

@@ -166,11 +166,55 @@ const std::string& default_bridge_script() {
       });
   };
 
+  // Requests of the native side, answered by the page's answerers (core.answer). The shell sends
+  // a marker key behind the keys it has received so far; a request is answered once its marker
+  // arrives, so every key typed before it has been handled, and after the events sent before it
+  // have been handed out. The marker never reaches the page's own listeners.
+  const answerers = new Map();
+  const waiting = [];
+  const answer = (name, handler) => {
+    if (typeof handler !== 'function') throw new TypeError('an answerer must be a function');
+    const key = String(name);
+    answerers.set(key, handler);
+    return () => { if (answerers.get(key) === handler) answerers.delete(key); };
+  };
+  const respond = (name) => {
+    const handler = answerers.get(name);
+    if (!handler) return { answered: false };
+    return Promise.resolve().then(() => handler())
+      .then((value) => ({ answered: true, value: value === undefined ? null : value }), (e) => ({ error: String(e) }));
+  };
+  const request = (id, name) => new Promise((resolve) => {
+    if (!answerers.has(String(name))) { resolve('{"answered":false}'); return; }
+    waiting.push({ id, run: () => queue.then(() => respond(String(name))).then((a) => resolve(JSON.stringify(a))) });
+  });
+  const cancelRequest = (id) => {
+    const at = waiting.findIndex((entry) => entry.id === id);
+    if (at >= 0) waiting.splice(at, 1);
+  };
+  // F35 with Ctrl, Shift, Alt and Meta held: no keyboard sends it.
+  const isMarker = (e) => e.isTrusted && (e.key === 'F35' || e.key === 'Unidentified') &&
+    e.ctrlKey && e.shiftKey && e.altKey && e.metaKey;
+  window.addEventListener('keydown', (e) => {
+    if (!isMarker(e)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    const next = waiting.shift();
+    if (next) next.run();
+  }, true);
+  window.addEventListener('keyup', (e) => {
+    if (!isMarker(e)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  }, true);
+
   const bridge = Object.freeze({
-    core: Object.freeze({ invoke }),
+    core: Object.freeze({ invoke, answer }),
     event: Object.freeze({ listen, emit }),
     __deliver: deliver,
     __deliverParked: deliverParked,
+    __request: request,
+    __cancelRequest: cancelRequest,
   });
   Object.defineProperty(window, '__ZARVEL__', { value: bridge, writable: false, configurable: false, enumerable: false });
 })();

@@ -78,6 +78,14 @@ struct Shell::Impl {
   void send_event(const std::string& event, const std::string& json_payload, const std::string& parked_key,
                   Attachments bytes = {});
 
+  // page_requests.cpp
+  std::atomic<std::uint64_t> next_page_request{1};
+  // When the page last sent a request (steady clock, in milliseconds): it is alive and working.
+  std::atomic<std::int64_t> last_page_message_ms{0};
+  void send_page_request(std::uint64_t id, const std::string& name, std::function<void(PageAnswer)> done);
+  void cancel_page_request(std::uint64_t id);
+  void send_input_marker();
+
   // scheme.cpp
   void serve_asset(WebKitURISchemeRequest* request);
   void serve_parked(WebKitURISchemeRequest* request, const std::string& key);

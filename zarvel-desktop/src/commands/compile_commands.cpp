@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/editor_text.hpp"
 #include "zarvel/compile/compile_font.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
 #include "zarvel/compile/font_features.hpp"
@@ -22,13 +23,21 @@ struct Project {
   std::string fea_content;
 };
 
-// Copies what the compile needs and lets go of the lock before anything waits.
+// Copies what the compile needs, with the editor's text as it is now, and lets go of the lock
+// before anything waits.
 Result<Project, std::string> read_project(AppHandle& app) {
+  {
+    auto guard = app.state().lock();
+    if (!guard) return Err(std::string(texts::kLockFail));
+    if (!(*guard)->ufo_path) return Err(std::string(texts::kNoUfo));
+  }
+  auto synced = sync_editor_text(app);
+  if (!synced) return Err(std::move(synced).error());
   auto guard = app.state().lock();
   if (!guard) return Err(std::string(texts::kLockFail));
   const BackendState& state = **guard;
   if (!state.ufo_path) return Err(std::string(texts::kNoUfo));
-  return Project{*state.ufo_path, state.fea_content.value_or(std::string())};
+  return Project{*state.ufo_path, synced->has_value() ? std::move(**synced) : state.fea_content.value_or(std::string())};
 }
 
 }  // namespace

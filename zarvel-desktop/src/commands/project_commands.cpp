@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/editor_text.hpp"
+#include "zarvel/commands/fea_text.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
 #include "zarvel/commands/protocol.hpp"
 #include "zarvel/commands/texts.hpp"
@@ -30,7 +33,31 @@ void trace(const std::string& line) { std::cout << line << std::endl; }
 struct ProjectCopy {
   std::string path;
   std::optional<std::string> fea_content;
+  std::uint64_t loads = 0;  // the state's count when the path was copied
 };
+
+// Puts the editor's text into the copy, or the state's when the page has no editor. Fails when
+// the page cannot hand it over, or when another font was opened meanwhile: its text would go into
+// this folder, or this text into its.
+Result<std::monostate, std::string> add_editor_text(AppHandle& app, ProjectCopy& project) {
+  auto synced = sync_editor_text(app);
+  if (!synced) return Err(std::move(synced).error());
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(texts::kStateLockFailed));
+  if ((*state)->loads != project.loads || (*state)->opens_running > 0 || (*state)->ufo_path != project.path) {
+    return Err(std::string(texts::kFontChangedMeanwhile));
+  }
+  project.fea_content = *synced ? std::move(*synced) : (*state)->fea_content;
+  return std::monostate{};
+}
+
+// After a save has written `written`: the modified flag stays set for text that arrived meanwhile.
+Result<std::monostate, std::string> record_saved(AppHandle& app, const std::optional<std::string>& written) {
+  auto state = app.state().lock();
+  if (!state) return Err(std::string(texts::kStateLockFailed));
+  take_saved_text(**state, written);
+  return std::monostate{};
+}
 
 // Loads the folder, puts the project's feature text into it and writes it back through the
 // writer's swap, so the folder is either fully saved or left as it was. `traced` prints the
@@ -101,7 +128,7 @@ Result<project::FontInfo, std::string> load_project(AppHandle& app, const std::s
   // another font's text; a font without a feature file leaves no text behind.
   if (auto state = app.state().lock()) {
     (*state)->ufo_path = path;
-    (*state)->fea_content = info->feacontent;
+    take_loaded_text(**state, info->feacontent);
   }
   if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, project::to_json(*info));
   return info;
@@ -123,18 +150,18 @@ JsonResult open_ufo_folder(AppHandle& app) {
 }
 
 TextResult save_ufo(AppHandle& app) {
+  std::lock_guard<std::mutex> turn(app.state().save_turn());
   ProjectCopy project;
   {
     auto state = app.state().lock();
     if (!state) return Err(std::string(texts::kStateLockFailed));
     if (!(*state)->ufo_path) return Err(std::string(texts::kNoUfoLoaded));
     if ((*state)->opens_running > 0) return Err(std::string(texts::kSaveWhileOpening));
-    project = {*(*state)->ufo_path, (*state)->fea_content};
+    project = {*(*state)->ufo_path, std::nullopt, (*state)->loads};
   }
+  if (auto added = add_editor_text(app, project); !added) return Err(std::move(added).error());
   if (auto written = write_project(project, false); !written) return Err(std::move(written).error());
-  auto state = app.state().lock();
-  if (!state) return Err(std::string(texts::kStateLockFailed));
-  (*state)->fea_modified = false;
+  if (auto recorded = record_saved(app, project.fea_content); !recorded) return Err(std::move(recorded).error());
   return texts::saved(project.path);
 }
 
@@ -172,6 +199,8 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
     }
   }
 
+  // Not while a save replaces the folder this copies.
+  std::lock_guard<std::mutex> turn(app.state().save_turn());
   auto font = ufo::load_ufo(source);
   if (!font) return Err(font.error().display());
   if (familyname) font->set_family_name(std::move(*familyname));
@@ -185,6 +214,7 @@ TextResult save_ufo_as(AppHandle& app, std::optional<std::string> familyname, st
 }
 
 TextResult save_and_reload(AppHandle& app) {
+  std::lock_guard<std::mutex> turn(app.state().save_turn());
   trace(texts::kReloadTriggered);
   trace(texts::kReloadLocking);
   ProjectCopy project;
@@ -202,7 +232,11 @@ TextResult save_and_reload(AppHandle& app) {
       trace(std::string(texts::kReloadError) + texts::kSaveWhileOpening);
       return Err(std::string(texts::kSaveWhileOpening));
     }
-    project = {*(*state)->ufo_path, (*state)->fea_content};
+    project = {*(*state)->ufo_path, std::nullopt, (*state)->loads};
+  }
+  if (auto added = add_editor_text(app, project); !added) {
+    trace(std::string(texts::kReloadError) + added.error());
+    return Err(std::move(added).error());
   }
   trace(texts::reload_path_found(project.path, project.fea_content.has_value()));
   if (project.fea_content) {
@@ -213,8 +247,9 @@ TextResult save_and_reload(AppHandle& app) {
 
   trace(texts::kReloadLockingAgain);
   if (auto state = app.state().lock()) {
-    (*state)->fea_modified = false;
-    trace(texts::kReloadFlagReset);
+    take_saved_text(**state, project.fea_content);
+    // Text typed while the save ran keeps the flag set.
+    if (!(*state)->fea_modified) trace(texts::kReloadFlagReset);
   }
   trace(texts::kReloadStarting);
   auto reloaded = load_project(app, project.path);

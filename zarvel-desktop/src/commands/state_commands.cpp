@@ -1,5 +1,7 @@
 // The commands that read or change the project state directly.
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/editor_text.hpp"
+#include "zarvel/commands/fea_text.hpp"
 #include "zarvel/commands/texts.hpp"
 
 namespace zarvel::app {
@@ -7,8 +9,7 @@ namespace zarvel::app {
 UnitResult update_fea_content(AppHandle& app, std::string content) {
   auto state = app.state().lock();
   if (!state) return Err(std::string(texts::kStateLockFailed));
-  (*state)->fea_content = std::move(content);
-  (*state)->fea_modified = true;
+  take_editor_text(**state, std::move(content));
   return std::monostate{};
 }
 
@@ -20,12 +21,15 @@ UnitResult set_fea_modified(AppHandle& app, bool modified) {
 }
 
 FlagResult check_unsaved_changes(AppHandle& app) {
+  // Keys still on their way count; a page that cannot say leaves the state's own answer.
+  (void)sync_editor_text(app);
   auto state = app.state().lock();
   if (!state) return Err(std::string(texts::kStateLockFailed));
   return (*state)->fea_modified;
 }
 
 FlagResult exit_app(AppHandle& app) {
+  (void)sync_editor_text(app);
   bool modified = false;
   {
     auto state = app.state().lock();

@@ -1,10 +1,14 @@
 #include "zarvel/commands/unsaved_changes.hpp"
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/editor_text.hpp"
 
 namespace zarvel::app {
 
 Result<bool, std::string> settle_unsaved_changes(AppHandle& app, const std::string& title, const std::string& text) {
+  // The question is about the editor's text with every key typed so far. A page that cannot
+  // hand it over leaves the state's judgement; Yes then fails in the save, with its message.
+  (void)sync_editor_text(app);
   bool modified = false;
   // A lock that cannot be taken lets the caller go ahead, as a close does.
   if (auto state = app.state().lock()) modified = (*state)->fea_modified;

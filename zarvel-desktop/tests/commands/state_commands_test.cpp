@@ -12,15 +12,18 @@ using zarvel::testing::FakeApp;
 
 bool modified(FakeApp& app) { return (*app.state().lock())->fea_modified; }
 
-TEST(StateCommands, UpdateStoresTextAndMarksModified) {
-  for (std::string text : {"", "feature liga { sub f i by f_i; } liga;", "languagesystem DFLT dflt;\n"}) {
+// Before any load the saved text is empty: only a text with something in it is a change.
+TEST(StateCommands, UpdateStoresTextAndMarksItModifiedWhenItDiffers) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false}, {"feature liga { sub f i by f_i; } liga;", true}, {"languagesystem DFLT dflt;\n", true}};
+  for (const auto& [text, modified] : cases) {
     FakeApp app;
     Answer answer = call(app, "update_fea_content", json{{"content", text}});
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(answer.json, "null");
     auto state = app.state().lock();
     EXPECT_EQ((*state)->fea_content, text);  // an empty text is stored as present
-    EXPECT_TRUE((*state)->fea_modified);
+    EXPECT_EQ((*state)->fea_modified, modified);
     EXPECT_FALSE((*state)->ufo_path.has_value());
   }
 }

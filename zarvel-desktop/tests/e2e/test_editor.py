@@ -184,10 +184,8 @@ class EditorInWindow(unittest.TestCase):
         with App() as app:
             self.open_sample(app)
             before = len(app.events("font-loaded"))
-            # The editor's push of the loaded text counts as a change: opening another font asks first.
-            wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the editor's push")
+            # Nothing was edited: the other font opens without a question.
             app.key("ctrl+o")
-            answer_question(app, "Unsaved Changes", yes=False, screenshot="editor-open-question.png")
             compile_helpers.answer_file_dialog(app, bare)
             app.wait_for_event("font-loaded", count=before + 1, timeout=30)
             wait_js(app, VALUE, "", "the emptied editor")

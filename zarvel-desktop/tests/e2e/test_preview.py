@@ -8,6 +8,7 @@ import unittest
 from fontTools.ttLib import TTFont
 
 from harness import App, wait_until
+from test_project_files import set_editor_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_UFO = os.path.join(HERE, "..", "..", "..", "examples", "Sample.ufo")
@@ -159,7 +160,7 @@ class Preview(unittest.TestCase):
             self.assertLess(len(only_av), len(without_any))
 
             # a compile that fails keeps the last drawing and toggles
-            app.invoke("update_fea_content", {"content": "feature liga {\n    sub f i by ;\n} liga;\n"})
+            set_editor_text(app, "feature liga {\n    sub f i by ;\n} liga;\n")
             self.compile(app, 3)
             wait_until(lambda: self.status(app).startswith("❌ "), timeout=30, what="the failure in the status")
             self.assertIn("Compilation Error: ", self.status(app))

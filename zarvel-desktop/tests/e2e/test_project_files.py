@@ -66,6 +66,14 @@ def answer_question(app, title, yes, screenshot):
                what=f"the dialog {title!r} to close")
 
 
+def set_editor_text(app, text):
+    """Replaces the editor's whole text as a paste does: the text box's own input event. Saves and
+    the unsaved-changes questions go by the editor's text, not by texts pushed to the native side."""
+    script = ("const t = document.querySelector('.editor-container textarea'); if (!t) return false;"
+              "t.value = arguments[0]; t.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    wait_until(lambda: app.js(script, text), timeout=30, what="the editor's text box")
+
+
 def wait_output(app, text, timeout=30):
     return wait_until(lambda: text in "".join(app.output()), timeout=timeout, what=repr(text))
 
@@ -95,9 +103,7 @@ class ProjectFiles(unittest.TestCase):
         return app.wait_for_event("font-loaded", count=2, timeout=30)
 
     def edit(self, app, text):
-        # The editor pushes the loaded text back after each delivery; let it settle first.
-        time.sleep(1.5)
-        app.invoke("update_fea_content", {"content": text})
+        set_editor_text(app, text)
         self.assertTrue(app.invoke("check_unsaved_changes"))
 
     def test_open_edit_save_save_as_and_reload(self):
@@ -190,7 +196,7 @@ class ProjectFiles(unittest.TestCase):
 
     def test_close_answer_yes_without_project_keeps_the_window(self):
         with App() as app:
-            app.invoke("update_fea_content", {"content": "x"})
+            set_editor_text(app, "x")
             app.close_window()
             answer_question(app, "Unsaved Changes", yes=True, screenshot="project-close-no-project.png")
             # The save failed: the window says why and stays.

@@ -7,6 +7,7 @@ import tempfile
 import unittest
 
 from harness import App, InvokeError, wait_until
+from test_project_files import set_editor_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_UFO = os.path.join(HERE, "..", "..", "..", "examples", "Sample.ufo")
@@ -29,6 +30,7 @@ class ShippedApp(unittest.TestCase):
         cls.app.__exit__(None, None, None)
 
     def setUp(self):
+        set_editor_text(self.app, "")
         self.app.invoke("set_fea_modified", {"modified": False})
 
     def test_window_shows_our_page_from_the_asset_store(self):
@@ -64,6 +66,9 @@ class ShippedApp(unittest.TestCase):
         app = self.app
         self.assertIs(app.invoke("check_unsaved_changes"), False)
         self.assertIsNone(app.invoke("update_fea_content", {"content": "feature liga {\n} liga;\n"}))
+        # The question goes by the text the editor holds, which the page hands over when asked.
+        self.assertIs(app.invoke("check_unsaved_changes"), False)
+        set_editor_text(app, "feature liga {\n} liga;\n")
         self.assertIs(app.invoke("check_unsaved_changes"), True)
         self.assertIsNone(app.invoke("set_fea_modified", {"modified": False}))
         self.assertIs(app.invoke("check_unsaved_changes"), False)
@@ -94,7 +99,7 @@ class ShippedApp(unittest.TestCase):
         self.assertIs(self.app.invoke("check_unsaved_changes"), False)
 
     def test_refused_commands_change_nothing(self):
-        self.app.invoke("update_fea_content", {"content": "x"})
+        set_editor_text(self.app, "x")
         for command in ["save_and_reload", "exit_app", "plugin:fs|read_text_file", "plugin:shell|execute",
                         "plugin:opener|open_url", "no_such_command", "Save_ufo"]:
             with self.subTest(command=command):
@@ -164,7 +169,6 @@ class ShippedApp(unittest.TestCase):
             return (await Promise.all(calls)).filter(v => v !== null).length;
         """)
         self.assertEqual(answers, 0)
-        self.assertIs(self.app.invoke("check_unsaved_changes"), True)
 
 
 class ContentOrder(unittest.TestCase):
@@ -173,16 +177,12 @@ class ContentOrder(unittest.TestCase):
         try:
             ufo = os.path.join(work, "Order.ufo")
             shutil.copytree(SAMPLE_UFO, ufo)
-            with App() as app:
+            # The fixture page has no editor to hand over its text: the save writes the pushed text.
+            with App(binary=FIXTURE) as app:
                 app.listen("font-loaded")
                 app.key("ctrl+o")
                 app.answer_file_dialog(ufo)
                 app.wait_for_event("font-loaded")
-                # The editor pushes the loaded text back once; let that land first.
-                try:
-                    wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=3, what="the editor's push")
-                except TimeoutError:
-                    pass  # a page without the editor pushes nothing
                 # Texts of falling length, sent without waiting: a stale one applied late would be longer.
                 app.js_async("""
                     const calls = [];

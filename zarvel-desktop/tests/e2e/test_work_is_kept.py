@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from harness import App, InvokeError, wait_until
-from test_project_files import EDITED, SAMPLE_UFO, answer_question, own_dialog, read, wait_output
+from test_project_files import EDITED, SAMPLE_UFO, answer_question, own_dialog, read, set_editor_text, wait_output
 
 
 def processes_with(text):
@@ -59,9 +59,7 @@ class WorkIsKept(unittest.TestCase):
     def open_and_edit(self, app, text):
         app.listen("font-loaded")
         self.open_with_ctrl_o(app, self.ufo, 0)
-        # The editor pushes the loaded text back (marking it modified); ours goes after it.
-        wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the editor's push")
-        app.invoke("update_fea_content", {"content": text})
+        set_editor_text(app, text)
 
     def test_failed_open_keeps_the_project_and_says_why(self):
         plain = os.path.join(self.work, "plain")
@@ -151,7 +149,7 @@ class WorkIsKept(unittest.TestCase):
                 pass  # the page's preview shows the failure
 
             # Compilers that wait forever for their feature file, more than the compile lane runs at once.
-            app.invoke("update_fea_content", {"content": f"include({fifo});\n"})
+            set_editor_text(app, f"include({fifo});\n")
             app.js("window.__compiles = [0, 1, 2].map(() => window.__ZARVEL__.core.invoke("
                    "'compileandpreview', {featureTree: null}).then(() => 'ok', e => String(e))); return null;")
             marker = os.path.join(temp, "zarvel-compile-")

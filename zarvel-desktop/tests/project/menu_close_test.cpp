@@ -258,7 +258,8 @@ class ConfirmClose : public UfoFixture, public ::testing::WithParamInterface<Con
 TEST_P(ConfirmClose, WindowClose) {
   prepare();
   const bool hold = app::close_needs_confirmation(app_);
-  EXPECT_EQ(hold, GetParam().modified);
+  // With a font open only the task, which asks the editor, can tell.
+  EXPECT_EQ(hold, GetParam().modified || GetParam().project_open);
   if (hold) app::confirm_close_task(app_);
   // The close request raised after the dialog goes ahead unless changes are still unsaved.
   int closed = hold ? app_.close_requests : 1;
@@ -266,8 +267,8 @@ TEST_P(ConfirmClose, WindowClose) {
     EXPECT_FALSE(app::close_needs_confirmation(app_));
   }
   check(closed, GetParam().modified_after_close);
+  ASSERT_EQ(app_.questions.size(), GetParam().answer ? 1u : 0u);
   if (GetParam().answer) {
-    ASSERT_EQ(app_.questions.size(), 1u);
     EXPECT_EQ(app_.questions[0].kind, shell::DialogKind::Warning);
     EXPECT_EQ(app_.questions[0].title, "Unsaved Changes");
     EXPECT_EQ(app_.questions[0].text, "Save changes before closing?");
@@ -290,6 +291,49 @@ TEST_P(ConfirmClose, ExitMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmClose, ::testing::ValuesIn(kConfirmCases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// Close, Exit and Open ask about the text the editor holds when asked, keys the page has not
+// pushed yet included, and only when it differs from the text last loaded or saved.
+TEST_F(MenuActions, QuestionsJudgeTheEditorsText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pushed;  // what the page pushed before being asked
+    std::string editor;               // what it holds when asked
+    bool asks;
+  };
+  const std::string loaded = read_file(sample_ / "features.fea");
+  const Case cases[] = {
+      {"OpenThenClose", {loaded}, loaded, false},
+      {"EditThenClose", {loaded}, loaded + "# edit\n", true},
+      {"EditUndoThenClose", {loaded, loaded + "# edit\n"}, loaded, false},
+      {"KeysNotYetPushed", {loaded}, loaded + "# typed ahead\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int action = 0; action < 3; ++action) {
+      FakeApp app;
+      app.folder_answers = {sample_, sample_};
+      ASSERT_TRUE(app::open_ufo_folder(app));
+      for (const auto& text : c.pushed) (void)app::update_fea_content(app, text);
+      app.page = [&](const std::string&) {
+        return shell::PageAnswer{shell::PageAnswer::Kind::Answered, nlohmann::json{{"content", c.editor}}.dump()};
+      };
+      app.yes_no_answers = {shell::DialogAnswer::Dismiss};
+      app.page_requests.clear();
+      if (action == 0) {
+        if (app::close_needs_confirmation(app)) app::confirm_close_task(app);
+        EXPECT_EQ(app.close_requests, c.asks ? 0 : 1);
+      } else if (action == 1) {
+        app::exit_menu_task(app);
+        EXPECT_EQ(app.exits.size(), c.asks ? 0u : 1u);
+      } else {
+        EXPECT_EQ(static_cast<bool>(app::open_ufo_folder(app)), !c.asks);
+      }
+      EXPECT_EQ(app.questions.size(), c.asks ? 1u : 0u) << "action " << action;
+      EXPECT_EQ(app.page_requests.size(), 1u) << "action " << action;
+    }
+  }
+}
 
 TEST_F(MenuActions, ExitIsStartedAsATask) {
   open_sample("x", true);

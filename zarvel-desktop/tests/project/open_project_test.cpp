@@ -70,14 +70,19 @@ TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
   EXPECT_FALSE(state.fea_modified);
 }
 
-TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndKeepsTheFlag) {
+// A loaded font is unmodified until its text is edited: the next open asks nothing.
+TEST_F(OpenProject, OpeningTwiceSendsOneEventPerLoadAndLeavesNothingToAsk) {
   app_.set_state({std::nullopt, std::nullopt, true});
-  app_.yes_no_answers = {shell::DialogAnswer::Decline, shell::DialogAnswer::Decline};
+  app_.yes_no_answers = {shell::DialogAnswer::Decline};
   app_.folder_answers = {sample_, sample_};
   ASSERT_TRUE(app::open_ufo_folder(app_));
+  EXPECT_FALSE(app_.snapshot().fea_modified);
+  // The editor pushes the loaded text back.
+  (void)app::update_fea_content(app_, read_file(sample_ / "features.fea"));
   ASSERT_TRUE(app::open_ufo_folder(app_));
   EXPECT_EQ(app_.events.size(), 2u);
-  EXPECT_TRUE(app_.snapshot().fea_modified);
+  EXPECT_EQ(app_.questions.size(), 1u);  // only for the changes before the first open
+  EXPECT_FALSE(app_.snapshot().fea_modified);
 }
 
 TEST_F(OpenProject, FolderThatIsNotAUfoLeavesTheOpenProjectAsItWas) {

@@ -3,11 +3,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "zarvel/commands/commands.hpp"
+#include "zarvel/commands/fea_text.hpp"
 #include "ufo_fixture.hpp"
 
 namespace zarvel::testing {
@@ -136,6 +140,91 @@ TEST_F(SaveUfo, ReadOnlyParentFolderFailsWithoutChange) {
   EXPECT_FALSE(answer);
   EXPECT_EQ(tree(sample_), before);
   EXPECT_TRUE(app_.snapshot().fea_modified);
+}
+
+shell::PageAnswer editor_holds(const std::string& text) {
+  return {shell::PageAnswer::Kind::Answered, nlohmann::json{{"content", text}}.dump()};
+}
+
+// What the editor holds when the save asks is written, not what it pushed before: the page may be
+// many keys behind with its pushes.
+TEST_F(SaveUfo, WritesTheTextTheEditorHoldsWhenAsked) {
+  const std::string typed = "languagesystem DFLT dflt;\n# typed, not yet pushed\n";
+  app_.page = [&](const std::string&) { return editor_holds(typed); };
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "save and reload" : "save");
+    open_sample("pushed earlier", true);
+    ::testing::internal::CaptureStdout();
+    const bool saved = reload ? static_cast<bool>(app::save_and_reload(app_)) : static_cast<bool>(app::save_ufo(app_));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(read_file(sample_ / "features.fea"), typed);
+    const auto state = app_.snapshot();
+    EXPECT_EQ(state.fea_content, typed);
+    EXPECT_FALSE(state.fea_modified);
+  }
+}
+
+TEST_F(SaveUfo, EditorThatCannotHandOverItsTextFailsTheSaveAndWritesNothing) {
+  const std::pair<shell::PageAnswer, std::string> cases[] = {
+      {{shell::PageAnswer::Kind::TimedOut, ""},
+       "The editor did not respond for 30 seconds; nothing was written"},
+      {{shell::PageAnswer::Kind::Failed, "the page went away"},
+       "The editor could not hand over its text: the page went away"},
+  };
+  const auto before = tree(sample_);
+  for (const auto& [answer, error] : cases) {
+    app_.page = [&](const std::string&) { return answer; };
+    open_sample("pushed earlier", true);
+    EXPECT_EQ(app::save_ufo(app_).error(), error);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app::save_and_reload(app_).error(), error);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("DEBUG: ERROR - " + error), std::string::npos);
+    EXPECT_EQ(tree(sample_), before);
+    EXPECT_TRUE(app_.snapshot().fea_modified);
+    EXPECT_TRUE(app_.events.empty());
+  }
+}
+
+// Another font loaded while the editor was being asked: its text would go into this folder.
+TEST_F(SaveUfo, FontReplacedWhileTheEditorWasAskedIsNotWritten) {
+  open_sample("pushed earlier", true);
+  const auto before = tree(sample_);
+  app_.page = [&](const std::string&) {
+    auto state = app_.state().lock();
+    (*state)->ufo_path = sample_.string();  // the same folder, opened again
+    app::take_loaded_text(**state, "reloaded");
+    return editor_holds("the earlier font's text");
+  };
+  EXPECT_EQ(app::save_ufo(app_).error(), "Another font was opened while the editor's text was asked for");
+  EXPECT_EQ(tree(sample_), before);
+  // Nor does the earlier font's text become the new one's.
+  EXPECT_EQ(app_.snapshot().fea_content, "reloaded");
+  EXPECT_FALSE(app_.snapshot().fea_modified);
+}
+
+// Saves asked for at once run one after another: each asks the editor in its turn, so the last
+// to run writes the newest text, whatever order the answers would otherwise arrive in.
+TEST_F(SaveUfo, SavesRunOneAfterAnotherAndTheNewestTextStays) {
+  open_sample("pushed earlier", true);
+  std::atomic<int> asked{0};
+  app_.page = [&](const std::string&) {
+    const int n = ++asked;
+    // The first answer is the slowest: without turns its older text would be written last.
+    if (n == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return editor_holds("# text " + std::to_string(n) + "\n");
+  };
+  std::vector<std::thread> saves;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 4; ++i) {
+    saves.emplace_back([&] {
+      if (!app::save_ufo(app_)) ++failures;
+    });
+  }
+  for (auto& save : saves) save.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(read_file(sample_ / "features.fea"), "# text 4\n");
+  EXPECT_FALSE(app_.snapshot().fea_modified);
 }
 
 class SaveUfoAs : public UfoFixture {};

@@ -60,6 +60,14 @@ void FakeApp::show_message(shell::DialogKind kind, const std::string& title, con
   messages.push_back({kind, title, text});
 }
 
+shell::PageAnswer FakeApp::ask_page(const std::string& name, std::chrono::milliseconds /*timeout*/) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    page_requests.push_back(name);
+  }
+  return page(name);
+}
+
 void FakeApp::request_exit(int code) {
   std::lock_guard<std::mutex> g(mutex_);
   exits.push_back(code);

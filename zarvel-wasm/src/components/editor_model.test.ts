@@ -24,15 +24,32 @@ const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 let dispose = () => {};
 afterEach(() => dispose());
 
+// The page's answerers, as the bridge's core.answer keeps them.
+function answer_registry() {
+  const answerers = new Map<string, () => unknown>();
+  const bound: BoundFunction = {
+    receiver: null,
+    fn: (name, handler) => {
+      answerers.set(name as string, handler as () => unknown);
+      return () => answerers.delete(name as string);
+    },
+  };
+  const ask = () => answerers.get("editor-text")?.();
+  return { bound, answerers, ask };
+}
+
 function make(box?: HTMLTextAreaElement) {
   const bridge = held_bridge();
+  const registry = answer_registry();
   const frames: (() => void)[] = [];
   const model = createRoot((d) => {
     dispose = d;
-    return create_editor_model({ text_box: () => box, next_frame: (run) => frames.push(run), invoke: () => bridge.bound });
+    return create_editor_model({
+      text_box: () => box, next_frame: (run) => frames.push(run), invoke: () => bridge.bound, answer: registry.bound,
+    });
   });
   const run_frames = () => frames.splice(0).forEach((run) => run());
-  return { model, bridge, run_frames };
+  return { model, bridge, run_frames, registry };
 }
 
 function type(model: EditorModel, text: string, box?: HTMLTextAreaElement) {
@@ -165,6 +182,44 @@ describe("loading a font's feature text", () => {
     bridge.highlight_calls()[0].answer(colour("loaded"));
     await flush();
     expect(model.state.highlighted_lines()).toEqual([]);
+  });
+});
+
+describe("the text handed to the native side", () => {
+  it("is the text the editor holds when asked, and stops with the editor", () => {
+    const { model, registry } = make();
+    type(model, "a");
+    type(model, "ab");
+    expect(registry.ask()).toEqual({ content: "ab" });
+    model.undo();
+    expect(registry.ask()).toEqual({ content: "a" });
+    dispose();
+    expect(registry.answerers.size).toBe(0);
+  });
+
+  it.each([
+    ["nothing was asked yet", false, "typed", "saved"],
+    ["nothing was typed since the text was handed over", true, "", "saved"],
+    ["the user typed since the text was handed over", true, " and more", "loaded and more"],
+  ])("a reload of the same font when %s", (_name, asked, typed_after, shown) => {
+    const { model, registry, bridge } = make();
+    model.load_fea_from_font_info(font("/a.ufo", "loaded"));
+    if (asked) registry.ask();
+    else type(model, "loaded typed");
+    if (typed_after) type(model, "loaded" + typed_after);
+    model.load_fea_from_font_info(font("/a.ufo", "saved"));
+    expect(model.state.content()).toBe(shown);
+    // Either way the native side hears the text the editor now shows.
+    expect(bridge.calls.filter((c) => c.command === "update_fea_content").at(-1)?.content).toBe(shown);
+  });
+
+  it("never keeps typed text when another font is opened", () => {
+    const { model, registry } = make();
+    model.load_fea_from_font_info(font("/a.ufo", "loaded"));
+    registry.ask();
+    type(model, "loaded, typed late");
+    model.load_fea_from_font_info(font("/b.ufo", "other"));
+    expect(model.state.content()).toBe("other");
   });
 });
 

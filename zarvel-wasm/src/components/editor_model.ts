@@ -1,10 +1,11 @@
 // The editor's state and the operations on it, apart from its view: text, status, colouring,
 // undo history and the loading of a font's feature text.
-import { createSignal, type Accessor, type Setter } from "solid-js";
+import { createSignal, onCleanup, type Accessor, type Setter } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
 import type { FontInfo } from "../font_info";
 import { reuse_rows } from "./colour_rows";
+import { answer_editor_text } from "./editor_text_answer";
 import { create_highlight_sync } from "./highlight_sync";
 import type { BoundFunction } from "../bridge";
 
@@ -57,6 +58,8 @@ export interface EditorEnvironment {
   text_box: () => HTMLTextAreaElement | undefined;
   next_frame: (run: () => void) => void;
   invoke?: () => BoundFunction | undefined;
+  // The bridge's core.answer; by default the page's.
+  answer?: BoundFunction;
 }
 
 function selection_of(box: HTMLTextAreaElement | undefined): [number, number] {
@@ -82,6 +85,8 @@ export function create_editor_model(env: EditorEnvironment): EditorModel {
 
   const sync = create_highlight_sync((lines) => set_highlighted_lines((shown) => reuse_rows(shown, lines)), env.invoke);
   const spawn_sync_and_highlight = sync.spawn_sync_and_highlight;
+  const text_answer = answer_editor_text(content, env.answer);
+  onCleanup(text_answer.stop);
 
   function record_snapshot(): void {
     if (applying_snapshot()) return;
@@ -150,6 +155,11 @@ export function create_editor_model(env: EditorEnvironment): EditorModel {
         set_redo_stack([]);
         sync.show_now([]);
       }
+      return;
+    }
+    if (previous_path === info.path && !text_answer.reload_may_replace(content())) {
+      // Keys typed while Save and Reload ran stay, unsaved: the native side hears of them now.
+      spawn_sync_and_highlight(content());
       return;
     }
     set_applying_snapshot(true);

@@ -6,6 +6,7 @@
 // Threads: construct, configure and run() on the main thread. Methods marked "any thread" may be
 // called from workers; "main thread" ones only from the setup hook and the handlers the shell
 // calls. Dialog calls block their caller and must come from a worker.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "zarvel/shell/dialog_types.hpp"
 #include "zarvel/shell/grants.hpp"
 #include "zarvel/shell/invocation.hpp"
+#include "zarvel/shell/page_answer.hpp"
 #include "zarvel/shell/task_pool.hpp"
 
 namespace zarvel::shell {
@@ -121,6 +123,12 @@ class Shell {
   void message_and_wait(DialogKind kind, const std::string& title, const std::string& text);
   // Any thread: one OK button, nobody waits.
   void show_message(DialogKind kind, const std::string& title, const std::string& text);
+  // Asks the page's answerer of `name` (registered with the bridge's core.answer). The page
+  // answers only after it has handled every key the window received before this call and every
+  // event sent before it, so the answer reflects all of them. A page busy catching up with many
+  // keys keeps sending requests of its own; the call gives up only once `timeout` has passed
+  // without the page answering or sending anything.
+  PageAnswer ask_page(const std::string& name, std::chrono::milliseconds timeout);
 
   // --- menus, main thread. Items get fresh identifiers; "CmdOrCtrl" in an accelerator is Ctrl,
   // e.g. "CmdOrCtrl+Shift+S". Build menus and items, append them, then set the bar. ---

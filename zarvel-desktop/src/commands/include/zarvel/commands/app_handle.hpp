@@ -1,6 +1,7 @@
 #pragma once
 // What command bodies and menu tasks need of the native side. The application implements it over
 // the shell for the real window; tests pass a fake. Every method may be called from a worker thread.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "zarvel/compile/compiler_host.hpp"
 #include "zarvel/shell/byte_attachments.hpp"
 #include "zarvel/shell/dialog_types.hpp"
+#include "zarvel/shell/page_answer.hpp"
 #include "zarvel/shell/task_pool.hpp"
 
 namespace zarvel::app {
@@ -41,6 +43,10 @@ class AppHandle : public compile::CompilerHost {
   virtual shell::DialogAnswer ask_yes_no(shell::DialogKind kind, const std::string& title, const std::string& text) = 0;
   // A message with one OK button, shown without waiting.
   virtual void show_message(shell::DialogKind kind, const std::string& title, const std::string& text) = 0;
+
+  // Asks the page's answerer of `name` and waits at most `timeout` (Shell::ask_page). Never call
+  // it from the main thread.
+  virtual shell::PageAnswer ask_page(const std::string& name, std::chrono::milliseconds timeout) = 0;
 
   // Where work that no answer waits for runs (removing a compile's folder).
   virtual shell::TaskExecutor& background() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The one project state of the native side, behind one lock that reports failure once poisoned.
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -10,10 +11,17 @@ namespace zarvel::app {
 struct BackendState {
   std::optional<std::string> ufo_path;
   std::optional<std::string> fea_content;
+  // Whether the editor's text differs from `saved_fea` (fea_text.hpp keeps the two in step).
   bool fea_modified = false;
   // Opens whose folder is chosen and whose load has not finished. Saves are refused meanwhile:
   // the path and the text they would write may be about to change.
   int opens_running = 0;
+  // The text last loaded or saved.
+  std::string saved_fea;
+  // Counts the loads, so a save that waited for the editor's text can tell that the font changed.
+  std::uint64_t loads = 0;
+  // The unsaved-changes question of a close has been settled: the next close request goes ahead.
+  bool close_settled = false;
 };
 
 // A mutex around BackendState. A holder that leaves by exception poisons it; every later
@@ -50,6 +58,10 @@ class StateLock {
     return std::optional<Guard>(std::move(guard));
   }
 
+  // Held by a save from asking the editor for its text until the state records what was written,
+  // so saves run one after another and the last to run writes the newest text.
+  std::mutex& save_turn() { return save_turn_; }
+
   // The text a poisoned acquisition reports.
   static constexpr const char* kPoisonedText = "poisoned lock: another task failed inside";
 
@@ -61,6 +73,7 @@ class StateLock {
 
  private:
   std::mutex mutex_;
+  std::mutex save_turn_;
   bool poisoned_ = false;
   BackendState state_;
 };

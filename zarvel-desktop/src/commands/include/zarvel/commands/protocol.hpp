@@ -24,6 +24,11 @@ inline constexpr std::string_view kCompilePreviewRequested = "compile-preview-re
 inline constexpr std::array<std::string_view, 3> kAll{kFontLoaded, kCompilePreviewCompleted, kCompilePreviewRequested};
 }  // namespace events
 
+namespace requests {
+// The editor's text, asked of the page before anything is saved, compiled or asked about.
+inline constexpr std::string_view kEditorText = "editor-text";
+}  // namespace requests
+
 // Where a command's task runs.
 enum class Lane {
   Worker,   // the shared worker pool

@@ -20,6 +20,10 @@ inline constexpr const char* kNoUfoFileOpen = "No UFO file open";  // Save and R
 inline constexpr const char* kNoUfo = "No UFO";                    // the compile commands
 inline constexpr const char* kSaveWhileOpening = "Cannot save while a font is being opened";
 inline constexpr const char* kOtfExportNotImplemented = "OTF export not implemented";
+inline constexpr const char* kEditorTextTimedOut =
+    "The editor did not respond for 30 seconds; nothing was written";
+inline std::string editor_text_failed(const std::string& why) { return "The editor could not hand over its text: " + why; }
+inline constexpr const char* kFontChangedMeanwhile = "Another font was opened while the editor's text was asked for";
 inline std::string save_as_target_not_a_ufo(const std::string& target) {
   return "Cannot save as " + target + ": it exists and is neither an empty folder nor a UFO";
 }

@@ -22,6 +22,9 @@ class Application : public AppHandle {
   std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions& options) override;
   shell::DialogAnswer ask_yes_no(shell::DialogKind kind, const std::string& title, const std::string& text) override;
   void show_message(shell::DialogKind kind, const std::string& title, const std::string& text) override;
+  shell::PageAnswer ask_page(const std::string& name, std::chrono::milliseconds timeout) override {
+    return shell_.ask_page(name, timeout);
+  }
   shell::TaskExecutor& background() override { return shell_.pool(); }
   void request_exit(int code) override { shell_.request_exit(code); }
   void close_main_window() override { shell_.close_window(); }

@@ -2,6 +2,7 @@
 // The application without a window system, for tests of commands, menu tasks and compiles:
 // dialogs answer from queues the test fills, everything asked of the window is recorded, and
 // side-car programs really run, from a folder the test chooses.
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,8 @@ class FakeApp : public app::AppHandle {
   std::deque<std::optional<std::filesystem::path>> folder_answers;
   std::deque<std::optional<std::filesystem::path>> save_answers;
   std::deque<shell::DialogAnswer> yes_no_answers;
+  // What the page answers when asked; by default there is no page editor to ask.
+  std::function<shell::PageAnswer(const std::string& name)> page = [](const std::string&) { return shell::PageAnswer{}; };
 
   // What the code under test did.
   std::vector<Event> events;
@@ -57,6 +60,7 @@ class FakeApp : public app::AppHandle {
   int close_requests = 0;
   std::vector<std::string> urls;
   std::vector<shell::ProcessSpec> processes;
+  std::vector<std::string> page_requests;
 
   app::BackendState snapshot();
   void set_state(app::BackendState state);
@@ -73,6 +77,7 @@ class FakeApp : public app::AppHandle {
   std::optional<std::filesystem::path> pick_save_file(const app::SaveDialogOptions& options) override;
   shell::DialogAnswer ask_yes_no(shell::DialogKind kind, const std::string& title, const std::string& text) override;
   void show_message(shell::DialogKind kind, const std::string& title, const std::string& text) override;
+  shell::PageAnswer ask_page(const std::string& name, std::chrono::milliseconds timeout) override;
   void request_exit(int code) override;
   void close_main_window() override;
   void open_url(const std::string& url) override;

@@ -1,0 +1,25 @@
+#include "zarvel/commands/fea_text.hpp"
+
+#include <utility>
+
+namespace zarvel::app {
+
+void take_editor_text(BackendState& state, std::string text) {
+  if (state.fea_content == text) return;
+  state.fea_modified = text != state.saved_fea;
+  state.fea_content = std::move(text);
+}
+
+void take_loaded_text(BackendState& state, std::optional<std::string> text) {
+  state.saved_fea = text.value_or(std::string());
+  state.fea_content = std::move(text);
+  state.fea_modified = false;
+  ++state.loads;
+}
+
+void take_saved_text(BackendState& state, const std::optional<std::string>& written) {
+  if (written) state.saved_fea = *written;
+  state.fea_modified = state.fea_content.value_or(state.saved_fea) != state.saved_fea;
+}
+
+}  // namespace zarvel::app
