@@ -1,8 +1,8 @@
 // The native core's answer in the shape the page's module gives (page_outcome.hpp), for comparing
 // the two: reads a JSON array of feature texts on standard input and prints a JSON array of
 // outcomes, {ok, language_systems, features, lookups, glyph_classes, mark_classes} or {ok, error}.
+#include <cstddef>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +26,9 @@ nlohmann::json to_json(const zarvel::page::PageOutcome& outcome) {
 }  // namespace
 
 int main() {
-  const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::string input;
+  char chunk[1 << 16];
+  while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) input.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
   const auto texts = nlohmann::json::parse(input, nullptr, false);
   if (!texts.is_array()) {
     std::cerr << "expected a JSON array of texts on standard input\n";
