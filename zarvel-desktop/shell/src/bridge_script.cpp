@@ -184,8 +184,14 @@ const std::string& default_bridge_script() {
     return Promise.resolve().then(() => handler())
       .then((value) => ({ answered: true, value: value === undefined ? null : value }), (e) => ({ error: String(e) }));
   };
+  // A request nobody answers is settled at once, but still waits for its marker: each marker
+  // belongs to the request sent just before it.
   const request = (id, name) => new Promise((resolve) => {
-    if (!answerers.has(String(name))) { resolve('{"answered":false}'); return; }
+    if (!answerers.has(String(name))) {
+      resolve('{"answered":false}');
+      waiting.push({ id, run: () => {} });
+      return;
+    }
     waiting.push({ id, run: () => queue.then(() => respond(String(name))).then((a) => resolve(JSON.stringify(a))) });
   });
   const cancelRequest = (id) => {

@@ -35,7 +35,7 @@ std::set<std::string> matches(const std::string& block, const std::regex& patter
   return found;
 }
 
-TEST(Protocol, PageDeclaresExactlyTheCommandsItMayCallAndTheEvents) {
+TEST(Protocol, PageDeclaresExactlyTheCommandsItMayCallTheEventsAndTheRequests) {
   const std::string text = page_protocol();
   ASSERT_FALSE(text.empty()) << PAGE_PROTOCOL_TS;
   const auto page_commands = matches(page_block(text, "PAGE_COMMANDS"), std::regex(R"(^  ([a-z_]+): command<)", std::regex::multiline));
@@ -49,6 +49,9 @@ TEST(Protocol, PageDeclaresExactlyTheCommandsItMayCallAndTheEvents) {
 
   EXPECT_EQ(page_commands, native_commands);
   EXPECT_EQ(page_events, native_events);
+
+  const auto page_requests = matches(page_block(text, "PAGE_REQUESTS"), std::regex(R"re(^  [a-z_]+: "([^"]+)",)re", std::regex::multiline));
+  EXPECT_EQ(page_requests, std::set<std::string>(requests::kAll.begin(), requests::kAll.end()));
 }
 
 TEST(Protocol, EveryNameFindsItsOwnRow) {

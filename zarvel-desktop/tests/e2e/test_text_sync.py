@@ -10,7 +10,7 @@ import test_compile_export as compile_helpers
 from harness import App, wait_until
 from test_editor import STATUS, VALUE, click_button, open_ufo, press, type_text, wait_js
 from test_page_shell import click, wait_mounted
-from test_project_files import SAMPLE_UFO, answer_question, own_dialog, read, wait_output
+from test_project_files import SAMPLE_UFO, answer_question, own_dialog, read, set_editor_text, wait_output
 
 # Every key costs the page this long on top of its own work, so keys queue up in front of it.
 SLOW_KEYS = """
@@ -156,6 +156,20 @@ class TextSync(unittest.TestCase):
             wait_output(app, "\u2705 Save Success: Successfully updated " + other + "\n")
         self.assertEqual(read(self.fea), self.original + "# for the first font")
         self.assertEqual(read(os.path.join(other, "features.fea")), self.original)
+
+    def test_compile_right_after_the_last_key_compiles_every_key(self):
+        with App() as app:
+            self.open(app, slow_ms=80)
+            set_editor_text(app, self.original + "\nfeature liga { sub f i by f_i")
+            editor_at_end(app)
+            app.listen("compile-preview-completed")
+            # Only the last key makes the text whole: any text pushed before it fails to compile.
+            type_text(app, "; } liga;")
+            press(app, "ctrl+p")
+            outcome = app.wait_for_event("compile-preview-completed", timeout=120)[0]
+            app.screenshot("text-sync-compile.png")
+            self.assertIsInstance(outcome, dict, outcome)
+            self.assertIn("liga", [feature["tag"] for feature in outcome["features"]])
 
     def test_a_page_that_cannot_answer_fails_the_save_with_a_message(self):
         with App() as app:

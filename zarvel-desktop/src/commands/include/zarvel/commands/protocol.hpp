@@ -27,6 +27,7 @@ inline constexpr std::array<std::string_view, 3> kAll{kFontLoaded, kCompilePrevi
 namespace requests {
 // The editor's text, asked of the page before anything is saved, compiled or asked about.
 inline constexpr std::string_view kEditorText = "editor-text";
+inline constexpr std::array<std::string_view, 1> kAll{kEditorText};
 }  // namespace requests
 
 // Where a command's task runs.
