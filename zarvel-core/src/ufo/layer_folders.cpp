@@ -54,11 +54,12 @@ LayerFolders::~LayerFolders() {
 #endif
 }
 
-bool LayerFolders::write(const std::string& name, std::string_view bytes, bool writeback) const {
+std::error_code LayerFolders::write(const std::string& name, std::string_view bytes, bool writeback, int mode) const {
 #ifdef _WIN32
-  return write_new_file(folder_ / name, bytes, writeback);
+  return write_new_file(folder_ / name, bytes, writeback, mode);
 #else
-  return folder_fd_ >= 0 && write_new_file_at(folder_fd_, name.c_str(), bytes, writeback);
+  if (folder_fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  return write_new_file_at(folder_fd_, name.c_str(), bytes, writeback, mode);
 #endif
 }
 
