@@ -7,6 +7,7 @@
 #include "steady_time.hpp"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -60,6 +61,19 @@ std::error_code LayerFolders::write(const std::string& name, std::string_view by
 #else
   if (folder_fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   return write_new_file_at(folder_fd_, name.c_str(), bytes, writeback, mode);
+#endif
+}
+
+int LayerFolders::previous_mode(const std::string& old) const {
+#ifdef _WIN32
+  (void)old;
+  return kDefaultMode;
+#else
+  struct stat info {};
+  if (previous_fd_ < 0 || ::fstatat(previous_fd_, old.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+    return kDefaultMode;
+  }
+  return static_cast<int>(info.st_mode & 0777U);
 #endif
 }
 

@@ -44,6 +44,9 @@ class LayerFolders {
   // exactly them and has no other name; its data is flushed first with `flush`. A file still as
   // the reader saw it (same stamp, read long enough after its last change for any later write to
   // have moved its change time) is known by the hash of `bytes`, without being read.
+  // The permission bits of the replaced folder's file `old`, or kDefaultMode when it has none.
+  [[nodiscard]] int previous_mode(const std::string& old) const;
+
   [[nodiscard]] bool link_unchanged(const GlyphFile& old, const std::string& name, std::string_view bytes,
                                     bool flush) const;
 

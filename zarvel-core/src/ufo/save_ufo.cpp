@@ -7,7 +7,6 @@
 
 #include "carry_over.hpp"
 #include "durable_swap.hpp"
-#include "folder_identity.hpp"
 #include "staged_write.hpp"
 #include "tree_stamps.hpp"
 #include "work_folders.hpp"
@@ -88,13 +87,13 @@ std::optional<std::string> keep_folder_modes(const detail::TreeStamps& previous,
 // `previous` gives them (empty for a new font); the error is the writer's message.
 std::optional<std::string> fill(const Font& font, const fs::path& staging, const fs::path& target,
                                 const fs::path& carry_from, const detail::TreeStamps& previous, bool flush,
-                                std::vector<std::string>& carried) {
+                                std::vector<std::string>& carried, std::vector<detail::RewrittenGlyph>& rewritten) {
   // Unchanged glyph files of the folder being replaced are linked, not written again; files of
   // another folder never are, or the two fonts would share them.
   const bool replaces_previous = carry_from == target && is_real_folder(target);
   detail::FlushedFiles flushed;
   if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(),
-                                        flush ? &flushed : nullptr, &previous)) {
+                                        flush ? &flushed : nullptr, &previous, &rewritten)) {
     return failure;
   }
   if (is_real_folder(carry_from)) {
@@ -120,28 +119,36 @@ bool only_carried(const std::vector<std::string>& changes, const std::vector<std
   });
 }
 
-// The first glyph file of the font folder that another program replaced, rewrote or removed
-// since the font was read from it: writing the font would put back what the reader saw. A file
-// the save linked has a new change time, and a new mode is no new content, so those are not
-// compared.
-std::optional<std::string> glyph_file_changed_since_read(const Font& font, const fs::path& target,
-                                                         const detail::TreeStamps& now) {
-  for (const auto& layer : font.layers) {
-    if (layer.directory.empty() || layer.folder_born_ns == 0) continue;
-    const detail::FolderIdentity read_from{layer.folder_device, layer.folder_inode, layer.folder_born_ns};
-    if (detail::identify_folder(target / layer.directory) != read_from) continue;  // not read from this folder
-    for (const auto& [name, file] : layer.files) {
-      if (!file.seen) continue;
-      const auto relative = layer.directory + "/" + file.name;
-      const auto* stamp = now.find(relative);
-      const auto& seen = file.seen->stamp;
-      if (stamp == nullptr || stamp->inode != seen.inode || stamp->size != seen.size ||
-          stamp->modified_ns != seen.modified_ns) {
-        return relative;
-      }
+// The first glyph file of the font folder, written again by the save, that another program
+// replaced, rewrote or removed since the font was read from it: writing the font would put back
+// what the reader saw. Linked files are the very files the reader saw or hold the same bytes.
+std::optional<std::string> glyph_file_changed_since_read(const fs::path& target,
+                                                         const std::vector<detail::RewrittenGlyph>& rewritten) {
+  for (const auto& [relative, seen] : rewritten) {
+#ifndef _WIN32
+    struct stat info {};
+    const auto path = target / fs::path(std::u8string(relative.begin(), relative.end()));
+    if (::lstat(path.c_str(), &info) != 0) return relative;
+    constexpr std::int64_t kBillion = 1000000000;
+    const auto modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
+    if (static_cast<std::uint64_t>(info.st_ino) != seen->stamp.inode ||
+        static_cast<std::uint64_t>(info.st_size) != seen->stamp.size || modified != seen->stamp.modified_ns) {
+      return relative;
     }
+#endif
   }
   return std::nullopt;
+}
+
+// The font's glyph files in each of its layer folders: the save knows their stamps from the read.
+detail::UnstampedNames glyph_files_of(const Font& font) {
+  detail::UnstampedNames names;
+  for (const auto& layer : font.layers) {
+    if (layer.directory.empty()) continue;
+    auto& files = names[layer.directory];
+    for (const auto& [name, file] : layer.files) files.insert(file.name);
+  }
+  return names;
 }
 
 std::string changed_message(const std::string& relative, const fs::path& target) {
@@ -159,9 +166,10 @@ struct Built {
 Built build(const Font& font, const fs::path& target, const fs::path& carry_from, bool flush) {
   constexpr int kAttempts = 3;
   const bool in_place = carry_from == target && is_real_folder(target);
+  const auto glyph_files = glyph_files_of(font);
   for (int attempt = 1;; ++attempt) {
     std::optional<detail::TreeStamps> previous = detail::TreeStamps();
-    if (is_real_folder(carry_from) && !(previous = detail::TreeStamps::take(carry_from))) {
+    if (is_real_folder(carry_from) && !(previous = detail::TreeStamps::take(carry_from, &glyph_files))) {
       return {{}, "failed to read the font folder '" + carry_from.string() + "': " +
                       os_error_text(std::error_code(errno, std::generic_category()))};
     }
@@ -170,8 +178,9 @@ Built build(const Font& font, const fs::path& target, const fs::path& carry_from
     if (ec || staging.empty()) return {{}, create_error(ec ? ec : std::make_error_code(std::errc::io_error))};
     std::optional<std::string> failure;
     std::vector<std::string> carried;
+    std::vector<detail::RewrittenGlyph> rewritten;
     try {
-      failure = fill(font, staging, target, carry_from, *previous, flush, carried);
+      failure = fill(font, staging, target, carry_from, *previous, flush, carried, rewritten);
     } catch (const std::bad_alloc&) {
       failure = "not enough memory to save the font";
     } catch (const std::exception& error) {
@@ -180,7 +189,7 @@ Built build(const Font& font, const fs::path& target, const fs::path& carry_from
     if (!failure && in_place) {
       // Swapping in a folder built from what the old one held would undo whatever another
       // program changed there meanwhile.
-      const auto now = detail::TreeStamps::take(target);
+      const auto now = detail::TreeStamps::take(target, &glyph_files);
       const auto changes = now ? now->changes_since(*previous) : std::vector<std::string>{"."};
       if (!changes.empty() && attempt < kAttempts && only_carried(changes, carried)) {
         detail::remove_work_folder(staging);
@@ -188,7 +197,7 @@ Built build(const Font& font, const fs::path& target, const fs::path& carry_from
       }
       if (!changes.empty()) {
         failure = changed_message(changes.front(), target);
-      } else if (auto glyph = glyph_file_changed_since_read(font, target, *now)) {
+      } else if (auto glyph = glyph_file_changed_since_read(target, rewritten)) {
         failure = changed_message(*glyph, target);
       }
     }

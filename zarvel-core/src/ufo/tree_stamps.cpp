@@ -28,12 +28,20 @@ EntryStamp stamp_of(const struct stat& info) {
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec};
 }
 
-// Stamps what the folder open at `fd` holds under `prefix`; takes over `fd`.
-bool stamp_folder(int fd, const std::string& prefix, std::unordered_map<std::string, EntryStamp>& out) {
+// Stamps what the folder open at `fd` holds under `prefix` ("" or "glyphs/"), but `unstamped`
+// names; takes over `fd`.
+bool stamp_folder(int fd, const std::string& prefix, const UnstampedNames* unstamped,
+                  std::unordered_map<std::string, EntryStamp>& out) {
   const auto entries = list_folder_at(fd);
+  const std::unordered_set<std::string_view>* skipped = nullptr;
+  if (unstamped != nullptr && !prefix.empty()) {
+    const auto found = unstamped->find(prefix.substr(0, prefix.size() - 1));
+    if (found != unstamped->end()) skipped = &found->second;
+  }
   bool ok = entries.has_value();
   for (std::size_t i = 0; ok && i < entries->size(); ++i) {
     const auto& name = (*entries)[i].name;
+    if (skipped != nullptr && (*entries)[i].kind == EntryKind::File && skipped->contains(name)) continue;
     struct stat info {};
     if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       ok = errno == ENOENT;  // gone since the listing: it is missing from the stamps
@@ -42,7 +50,7 @@ bool stamp_folder(int fd, const std::string& prefix, std::unordered_map<std::str
     auto relative = prefix + name;
     if (S_ISDIR(info.st_mode)) {
       const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      ok = inner >= 0 && stamp_folder(inner, relative + "/", out);
+      ok = inner >= 0 && stamp_folder(inner, relative + "/", unstamped, out);
     }
     out.emplace(std::move(relative), stamp_of(info));
   }
@@ -59,8 +67,8 @@ bool is_folder(const EntryStamp& stamp) {
 
 bool same_content(const EntryStamp& a, const EntryStamp& b) {
   if (a.mode != b.mode || a.inode != b.inode) return false;
-  // A folder's own times move with its entries, which are compared one by one.
-  if (is_folder(a)) return true;
+  // A folder's modification time moves when an entry is added, removed or renamed.
+  if (is_folder(a)) return a.modified_ns == b.modified_ns;
   // The change time also moves when a name is added or removed: a save links unchanged glyph
   // files, and the removal of the folder it replaced unlinks them again.
   return a.size == b.size && a.modified_ns == b.modified_ns;
@@ -81,13 +89,13 @@ int mode_if(const std::unordered_map<std::string, EntryStamp>& entries, std::str
 
 }  // namespace
 
-std::optional<TreeStamps> TreeStamps::take(const fs::path& folder) {
+std::optional<TreeStamps> TreeStamps::take(const fs::path& folder, const UnstampedNames* unstamped) {
   TreeStamps stamps;
 #ifdef _WIN32
   (void)folder;
 #else
   const int fd = open_folder(folder);
-  if (fd < 0 || !stamp_folder(fd, "", stamps.entries_)) return std::nullopt;
+  if (fd < 0 || !stamp_folder(fd, "", unstamped, stamps.entries_)) return std::nullopt;
 #endif
   return stamps;
 }

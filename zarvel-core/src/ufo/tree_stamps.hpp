@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zarvel::ufo::detail {
@@ -20,12 +21,17 @@ struct EntryStamp {
   std::int64_t modified_ns = 0;
 };
 
+// Names inside folders of the tree ("glyphs" -> {"a.glif", ...}) that are not stamped.
+using UnstampedNames = std::unordered_map<std::string, std::unordered_set<std::string_view>>;
+
 // Every entry below a folder by its path relative to it ("glyphs/a.glif"); links are stamped
 // as links, never followed.
 class TreeStamps {
  public:
-  // Nothing when some folder below `folder` cannot be listed to the end.
-  static std::optional<TreeStamps> take(const std::filesystem::path& folder);
+  // Nothing when some folder below `folder` cannot be listed to the end. `unstamped`: entries
+  // left out (a font's glyph files, thousands, whose stamps the save knows from the read); that
+  // one was added, removed or replaced still shows in their folder's modification time.
+  static std::optional<TreeStamps> take(const std::filesystem::path& folder, const UnstampedNames* unstamped = nullptr);
 
   // The permission bits `relative` had as a regular file (as a folder with `folder`), or
   // kDefaultMode when it held no such entry.

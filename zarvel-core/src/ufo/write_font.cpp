@@ -8,6 +8,7 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "folder_identity.hpp"
 #include "layer_folders.hpp"
 #include "parallel.hpp"
 #include "staged_write.hpp"
@@ -125,9 +126,11 @@ std::string layer_directory(const Layer& layer, bool is_default, std::set<std::s
 }
 
 // `previous_folder`: the layer's folder in the font's previous folder, or empty; `directory`: the
-// layer folder's name.
+// layer folder's name. `rewritten`: where to note the glyph files of `previous_folder` the layer
+// was read from that are written again, or null when it was read elsewhere.
 Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer_folder, const std::string& directory,
-                    const fs::path& shown_folder, const fs::path& previous_folder) {
+                    const fs::path& shown_folder, const fs::path& previous_folder,
+                    std::vector<RewrittenGlyph>* rewritten) {
   const std::string error = "failed to write layer '" + layer.name + "' to '" + shown_folder.string() + "'";
   std::error_code ec;
   if (!fs::create_directory(layer_folder, ec) || ec) return with_reason(error, ec ? ec : std::make_error_code(std::errc::file_exists));
@@ -180,7 +183,9 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     const auto& file_name = contents.entries[i].value.text;
     const bool flush = out.flushed != nullptr;
     linked[i] = previous_files[i] != nullptr && folders.link_unchanged(*previous_files[i], file_name, text, flush);
-    if (!linked[i]) failed[i] = folders.write(file_name, text, flush, out.mode_of(prefix + file_name));
+    if (linked[i]) return;
+    const int mode = previous_files[i] != nullptr ? folders.previous_mode(previous_files[i]->name) : kDefaultMode;
+    failed[i] = folders.write(file_name, text, flush, mode != kDefaultMode ? mode : out.mode_of(prefix + file_name));
   });
   auto* flushed = out.flushed != nullptr ? &(*out.flushed)[layer_folder] : nullptr;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -188,6 +193,9 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     if (results[i] != GlifWrite::Ok) return error;
     if (failed[i]) return with_reason(error, failed[i]);
     if (linked[i] && flushed != nullptr) flushed->insert(contents.entries[i].value.text);
+    if (!linked[i] && rewritten != nullptr && previous_files[i] != nullptr && previous_files[i]->seen) {
+      rewritten->push_back({previous_folder.filename().string() + "/" + previous_files[i]->name, &*previous_files[i]->seen});
+    }
   }
   if (auto failure = write_plist_file(out, layer_folder, prefix, "contents.plist", contents, error)) return failure;
   if (!layer.info.empty()) {
@@ -196,7 +204,8 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
   return std::nullopt;
 }
 
-Failure write_layers(const Output& out, const Font& font, const fs::path& folder, const fs::path& shown_folder, const fs::path& previous) {
+Failure write_layers(const Output& out, const Font& font, const fs::path& folder, const fs::path& shown_folder,
+                     const fs::path& previous, std::vector<RewrittenGlyph>* rewritten) {
   if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
   std::set<std::string> taken_folders = {"glyphs"};
   std::set<std::string> names;
@@ -211,9 +220,15 @@ Failure write_layers(const Output& out, const Font& font, const fs::path& folder
   }
   for (std::size_t i = 0; i < font.layers.size(); ++i) {
     const auto& old_directory = font.layers[i].directory;
+    const auto& layer = font.layers[i];
     const bool has_previous = !previous.empty() && is_plain_file_name(old_directory);
-    if (auto failure = write_layer(out, font.layers[i], folder / folders[i], folders[i], shown_folder / folders[i],
-                                   has_previous ? previous / old_directory : fs::path())) {
+    // Only a folder the layer was read from holds files that are the font's as the reader saw them.
+    const bool read_there = has_previous && rewritten != nullptr && layer.folder_born_ns != 0 &&
+                            identify_folder(previous / old_directory) ==
+                                FolderIdentity{layer.folder_device, layer.folder_inode, layer.folder_born_ns};
+    if (auto failure = write_layer(out, layer, folder / folders[i], folders[i], shown_folder / folders[i],
+                                   has_previous ? previous / old_directory : fs::path(),
+                                   read_there ? rewritten : nullptr)) {
       return failure;
     }
   }
@@ -290,7 +305,8 @@ Failure write_font_wide_files(const Output& out, const Font& font, const fs::pat
 }  // namespace
 
 std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous, FlushedFiles* flushed, const TreeStamps* modes) {
+                                      const fs::path& previous, FlushedFiles* flushed, const TreeStamps* modes,
+                                      std::vector<RewrittenGlyph>* rewritten) {
   const Output out{flushed, modes};
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
@@ -299,7 +315,7 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder, 
   // among them is reported first, as if they had been written first.
   Failure font_wide, layers;
   run_beside([&] { font_wide = write_font_wide_files(out, font, folder); },
-             [&] { layers = write_layers(out, font, folder, shown_folder, previous); });
+             [&] { layers = write_layers(out, font, folder, shown_folder, previous, rewritten); });
   if (font_wide) return font_wide;
   if (layers) return layers;
   if (auto failure = write_store(out, folder, shown_folder, "data", font.data, true, "failed to write data file")) {

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <functional>
+#include <thread>
 
 #include "staged_write.hpp"
 #include "test_support.hpp"
@@ -68,6 +69,26 @@ void give_to_nobody(const fs::path& root) {
   ASSERT_EQ(::lchown(root.c_str(), kNobody, kNobody), 0);
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+}
+
+std::int64_t modified_ns(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Waits until the file system's clock, which stamps in ticks, has moved past `path`'s stamp, so
+// that a change made now gives it a new one. `scratch`: a folder to probe the clock in.
+void wait_for_clock_past(const fs::path& path, const fs::path& scratch) {
+  const auto stamped = modified_ns(path);
+  const auto probe = scratch / "clock-probe";
+  while (true) {
+    write_text(probe, "");
+    const auto now = modified_ns(probe);
+    fs::remove(probe);
+    if (now > stamped) return;
+    std::this_thread::yield();
   }
 }
 
@@ -147,9 +168,12 @@ TEST(SaveSafetyTest, StampsShowEveryChangeButTheLinksASaveAdds) {
   for (const char* name : {"glyphs/a.glif", "glyphs/b.glif", "glyphs/c.glif", "notes.txt", "gone.txt"}) {
     write_text(root / name, name);
   }
+  const detail::UnstampedNames glyph_files = {{"glyphs", {"a.glif", "b.glif"}}};
   const auto before = detail::TreeStamps::take(root);
-  ASSERT_TRUE(before);
+  const auto before_but_glyphs = detail::TreeStamps::take(root, &glyph_files);
+  ASSERT_TRUE(before && before_but_glyphs);
   EXPECT_TRUE(before->changes_since(*before).empty());
+  wait_for_clock_past(root / "glyphs", dir.path());
 
   fs::create_hard_link(root / "glyphs" / "a.glif", dir / "linked.glif");  // what a save does: no change
   write_text(dir / "b.new", "replaced");
@@ -164,8 +188,13 @@ TEST(SaveSafetyTest, StampsShowEveryChangeButTheLinksASaveAdds) {
 
   const auto after = detail::TreeStamps::take(root);
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->changes_since(*before),
-            (std::vector<std::string>{"glyphs/b.glif", "glyphs/c.glif", "gone.txt", "new", "new/file.txt", "notes.txt"}));
+  EXPECT_EQ(after->changes_since(*before), (std::vector<std::string>{"glyphs", "glyphs/b.glif", "glyphs/c.glif", "gone.txt",
+                                                                     "new", "new/file.txt", "notes.txt"}));
+  // Glyph files left out still show as their folder's change when replaced.
+  const auto after_but_glyphs = detail::TreeStamps::take(root, &glyph_files);
+  ASSERT_TRUE(after_but_glyphs);
+  EXPECT_EQ(after_but_glyphs->changes_since(*before_but_glyphs),
+            (std::vector<std::string>{"glyphs", "glyphs/c.glif", "gone.txt", "new", "new/file.txt", "notes.txt"}));
 }
 
 TEST(SaveSafetyTest, ModesOfFilesAndFoldersAreKeptNeverWidened) {
@@ -193,6 +222,28 @@ TEST(SaveSafetyTest, ModesOfFilesAndFoldersAreKeptNeverWidened) {
   ASSERT_EQ(save_answer(font, ufo), "saved");
   for (const auto& c : cases) EXPECT_EQ(mode_of(ufo / c.path), c.mode) << c.path;
   EXPECT_EQ(mode_of(ufo / "glyphs" / "A_.glif"), detail::created_mode(0666)) << "others as created";
+}
+
+TEST(SaveSafetyTest, AReadOnlyFolderInsideIsKeptAndTheFolderItReplacedStillGoes) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Rich.ufo");
+  fs::permissions(ufo / "features", static_cast<fs::perms>(0555));
+  give_to_nobody(dir.path());
+  // As its owner, not the superuser, whom no mode stops.
+  const auto answer = in_child(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if (auto saved = save_answer(load(ufo), ufo); saved != "saved") return saved;
+        }
+        return std::string("saved");
+      },
+      true);
+  EXPECT_EQ(answer, "saved");
+  EXPECT_EQ(mode_of(ufo / "features"), 0555U);
+  EXPECT_EQ(read_text(ufo / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Rich.ufo"}) << "no replaced folder left behind";
 }
 
 TEST(SaveSafetyTest, AFolderMadeReadOnlyIsNotReplaced) {
