@@ -8,6 +8,7 @@
 #include "base64.hpp"
 #include "numbers.hpp"
 #include "plist_xml.hpp"
+#include "xml_document.hpp"
 
 namespace zarvel::ufo::detail {
 
@@ -43,10 +44,19 @@ class PlistMachine {
  public:
   explicit PlistMachine(PlistText mode) : mode_(mode) {}
 
-  bool start(const char* tag) {
+  // `elements`: how many elements the element holds, room for which a container takes at once.
+  bool start(const char* tag, std::size_t elements) {
     text_.clear();
-    if (std::strcmp(tag, "dict") == 0) return open(PlistValue::dict({}));
-    if (std::strcmp(tag, "array") == 0) return open(PlistValue::array({}));
+    if (std::strcmp(tag, "dict") == 0) {
+      PlistValue dict = PlistValue::dict({});
+      dict.entries.reserve(elements / 2);
+      return open(std::move(dict));
+    }
+    if (std::strcmp(tag, "array") == 0) {
+      PlistValue array = PlistValue::array({});
+      array.items.reserve(elements);
+      return open(std::move(array));
+    }
     return true;
   }
 
@@ -167,7 +177,7 @@ bool is_text(const pugi::xml_node& node) {
 }
 
 bool feed(PlistMachine& machine, const pugi::xml_node& element, int depth) {
-  if (depth > kMaxPlistDepth || !machine.start(element.name())) return false;
+  if (depth > kMaxPlistDepth || !machine.start(element.name(), count_child_elements(element))) return false;
   bool leaf = true;
   for (const auto& child : element.children()) {
     if (child.type() == pugi::node_element) {
