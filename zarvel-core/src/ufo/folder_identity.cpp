@@ -1,6 +1,6 @@
 #include "folder_identity.hpp"
 
-#ifndef _WIN32
+#ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
