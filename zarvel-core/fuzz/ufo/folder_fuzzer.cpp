@@ -1,6 +1,8 @@
 // Builds a small UFO folder from the bytes (files, links out of the font, pipes, files that
-// claim huge sizes, odd names) and runs the loader and the saver on it. Neither may crash or
-// hang; nothing outside the font may be read into it; what one saves, the loader reads back.
+// claim huge sizes, odd names, modes, format 2 with a layer list of its own, plists with keys
+// holding elements and non-finite reals) and runs the loader and the saver on it. Neither may
+// crash or hang; nothing outside the font may be read into it; what one saves, the loader reads
+// back; a save in place drops no folder the reader left alone and widens no file's mode.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -21,11 +24,18 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSecret = "SECRET-OUTSIDE-THE-FONT";
 
-constexpr std::array<std::string_view, 22> kPaths = {
+constexpr std::array<std::string_view, 24> kPaths = {
     "metainfo.plist", "fontinfo.plist",     "lib.plist",        "groups.plist",     "kerning.plist",
     "features.fea",   "layercontents.plist", "glyphs/contents.plist", "glyphs/a.glif", "glyphs/b.glif",
     "glyphs.x/contents.plist", "glyphs.x/c.glif", "data/x", "data/sub/y", "images/p.png", "glyphs",
-    "data", "images", "Features.FEA", "glyphs.old/z.glif", "tool/t", "glyphs/layerinfo.plist"};
+    "data", "images", "Features.FEA", "glyphs.old/z.glif", "tool/t", "glyphs/layerinfo.plist",
+    "images/.svn/entries", ""};
+
+// Property lists as other tools write them: elements inside a key, non-finite reals.
+constexpr std::array<std::string_view, 6> kOddPlistValues = {
+    "<key>k<b>c</b>d</key><real>nan</real>", "<key>k</key><real>-inf</real>", "<key>k</key><real>Infinity</real>",
+    "<key>a<b/></key><string>x</string><note>n</note>", "<key>k</key><real>1e400</real>",
+    "<wrap><key>w</key><integer>1</integer></wrap>"};
 
 constexpr std::array<std::string_view, 5> kLinkTargets = {"../outside/secret", "../outside", "/", "glyphs",
                                                            "a.glif"};
@@ -92,9 +102,11 @@ std::string odd_name(Bytes& bytes) {
   return name;
 }
 
+const std::string kPlistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+
 void plant(const fs::path& ufo, Bytes& bytes) {
   std::error_code ec;
-  const auto op = bytes.next() % 7;
+  const auto op = bytes.next() % 10;
   const auto path = ufo / kPaths[bytes.next() % kPaths.size()];
   if (!is_inside(ufo, path)) return;
   fs::create_directories(path.parent_path(), ec);
@@ -123,7 +135,32 @@ void plant(const fs::path& ufo, Bytes& bytes) {
       if (is_inside(ufo, odd)) write(odd, bytes.take(bytes.next() % 16));
       break;
     }
-    default: fs::create_directories(path, ec); break;
+    case 6: {
+      // Format 2 reads no layer list; AFDKO's tools keep one beside the default layer anyway.
+      write(ufo / "metainfo.plist", kPlistHead + "<dict><key>formatVersion</key><integer>2</integer></dict></plist>");
+      write(ufo / "glyphs.com.adobe.type.processedglyphs" / "contents.plist",
+            kPlistHead + "<dict><key>p</key><string>p.glif</string></dict></plist>");
+      write(ufo / "glyphs.com.adobe.type.processedglyphs" / "p.glif", "<glyph name=\"p\" format=\"2\"/>");
+      break;
+    }
+    case 7: {
+      const auto permissions = bytes.next();
+      const bool folder = fs::is_directory(fs::symlink_status(path, ec));
+      if (!fs::is_symlink(fs::symlink_status(path, ec))) {
+        // The owner keeps reading and writing, so that the fuzzer can clean up.
+        fs::permissions(path, static_cast<fs::perms>((folder ? 0700U : 0600U) | (permissions & 077U)), ec);
+      }
+      break;
+    }
+    case 8: {
+      const char* files[] = {"lib.plist", "fontinfo.plist", "glyphs/layerinfo.plist"};
+      write(ufo / files[bytes.next() % 3],
+            kPlistHead + "<dict>" + std::string(kOddPlistValues[bytes.next() % kOddPlistValues.size()]) + "</dict></plist>");
+      break;
+    }
+    default:
+      if (path != ufo) fs::create_directories(path, ec);
+      break;
   }
 }
 
@@ -137,6 +174,25 @@ bool holds_secret(const fs::path& folder) {
     if (text.find(kSecret) != std::string::npos) return true;
   }
   return false;
+}
+
+// The permission bits of every regular file below `folder` by its path there.
+std::map<std::string, unsigned> file_modes(const fs::path& folder) {
+  std::map<std::string, unsigned> modes;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      modes[it->path().lexically_relative(folder).string()] = info.st_mode & 0777U;
+    }
+  }
+  return modes;
+}
+
+// Folders the reader of a format 2 font leaves alone, which a save in place must keep.
+bool has_processed_glyphs(const fs::path& ufo) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(ufo / "glyphs.com.adobe.type.processedglyphs" / "p.glif", ec));
 }
 
 // A folder of this process's own, removed again when the fuzzer exits.
@@ -185,12 +241,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (font->features.find(kSecret) != std::string::npos) std::abort();
   const auto copy = root / "fonts" / "Copy.ufo";
+  const auto modes_before = file_modes(ufo);
+  const bool had_processed = has_processed_glyphs(ufo);
   const auto saved = zarvel::ufo::save_ufo(*font, ufo);
   const auto saved_as = zarvel::ufo::save_ufo(*font, copy, {.carry_over_from = ufo});
   zarvel::ufo::wait_for_pending_removals();
   // The writer turns CR LF into LF and keeps a lone CR.
   for (auto at = font->features.find("\r\n"); at != std::string::npos; at = font->features.find("\r\n", at)) {
     font->features.erase(at, 1);
+  }
+  if (saved) {
+    if (had_processed && !has_processed_glyphs(ufo)) std::abort();
+    for (const auto& [path, mode] : file_modes(ufo)) {
+      const auto before = modes_before.find(path);
+      if (before != modes_before.end() && (mode & ~before->second) != 0) std::abort();  // widened
+    }
   }
   for (const auto& [ok, folder] : {std::pair{bool(saved), ufo}, std::pair{bool(saved_as), copy}}) {
     if (!ok) continue;

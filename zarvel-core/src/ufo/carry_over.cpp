@@ -1,6 +1,8 @@
 #include "carry_over.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "file_io.hpp"
 #include "folder_listing.hpp"
+#include "zarvel/core/os_error.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/plist.hpp"
 
@@ -37,9 +40,19 @@ std::optional<PlistValue> read_plist_file(const fs::path& path) {
   return bytes ? parse_plist(*bytes) : std::nullopt;
 }
 
-// Folder names of the layers the existing font lists ("glyphs" for every format).
+// The UFO format the font folder states, 0 when it states none the reader knows.
+std::int64_t format_version(const fs::path& folder) {
+  const auto meta = read_plist_file(folder / "metainfo.plist");
+  if (!meta || meta->kind != PlistValue::Kind::Dict) return 0;
+  const auto* version = dict_find(meta->entries, "formatVersion");
+  return version != nullptr && version->kind == PlistValue::Kind::Integer ? version->int_value : 0;
+}
+
+// Folder names of the layers the reader takes from the existing font: those its
+// layercontents.plist lists from format 3 on, the default layer's alone before.
 Names listed_layer_folders(const fs::path& folder) {
   Names names = {"glyphs"};
+  if (format_version(folder) < 3) return names;
   const auto value = read_plist_file(folder / "layercontents.plist");
   if (!value || value->kind != PlistValue::Kind::Array) return names;
   for (const auto& item : value->items) {
@@ -79,43 +92,79 @@ bool is_real_folder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// Entries of `from` missing from `to`, other than `skipped` ones.
-bool copy_missing(const fs::path& from, const fs::path& to, const Names& skipped) {
+using Failure = std::optional<std::string>;
+
+Failure copy_failure(const std::string& relative, const std::error_code& error) {
+  return "failed to carry over '" + relative + "' from the font folder: " + os_error_text(error);
+}
+
+Failure listing_failure(const fs::path& folder) {
+  return "failed to list '" + folder.string() + "': " + os_error_text(std::error_code(errno, std::generic_category()));
+}
+
+// The folder's entry `name` into `written`, noted in `carried` under `relative`.
+Failure copy_one(const fs::path& from, const fs::path& to, const std::string& relative,
+                 std::vector<std::string>& carried) {
+  if (const auto error = copy_entry(from, to)) return copy_failure(relative, error);
+  carried.push_back(relative);
+  return std::nullopt;
+}
+
+// Entries of `from` (the folder `relative`) missing from `to` that `wanted` accepts.
+template <class Wanted>
+Failure copy_missing(const fs::path& from, const fs::path& to, const std::string& relative, Wanted wanted,
+                     std::vector<std::string>& carried) {
   // One listing of each side: a layer holds thousands of files.
-  const auto present_entries = list_folder(to);
   const auto entries = list_folder(from);
-  if (!present_entries || !entries) return false;
+  if (!entries) return listing_failure(from);
+  bool made = is_real_folder(to);
+  std::optional<std::vector<FolderEntry>> present_entries;
+  if (made && !(present_entries = list_folder(to))) return listing_failure(to);
   std::unordered_set<std::string_view> present;
-  for (const auto& entry : *present_entries) present.insert(entry.name);
-  for (const auto& entry : *entries) {
-    if (skipped.contains(entry.name) || present.contains(entry.name)) continue;
-    if (copy_entry(from / entry.name, to / entry.name)) return false;
+  if (present_entries) {
+    for (const auto& entry : *present_entries) present.insert(entry.name);
   }
-  return true;
+  for (const auto& entry : *entries) {
+    if (present.contains(entry.name) || !wanted(entry)) continue;
+    std::error_code ec;
+    if (!made && !fs::create_directory(to, ec) && ec) return copy_failure(relative, ec);
+    made = true;
+    if (auto failure = copy_one(from / entry.name, to / entry.name, relative + "/" + entry.name, carried)) return failure;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-bool carry_over(const fs::path& existing, const fs::path& written) {
+Failure carry_over(const fs::path& existing, const fs::path& written, std::vector<std::string>& carried) {
   const auto layers = listed_layer_folders(existing);
-  std::error_code ec;
-  for (fs::directory_iterator it(existing, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = it->path().filename();
-    const auto text = name.string();
+  const auto entries = list_folder(existing);
+  if (!entries) return listing_failure(existing);
+  for (const auto& entry : *entries) {
+    const auto& text = entry.name;
+    const fs::path name(text);
     const bool listed_layer = layers.contains(text);
+    const bool folder = entry.kind == EntryKind::Folder;
+    if (text == "images" && folder) {
+      // The reader leaves the folders inside the images store alone (version control keeps its
+      // own there), so they are no image of the font's.
+      const auto is_folder = [](const FolderEntry& inner) { return inner.kind == EntryKind::Folder; };
+      if (auto failure = copy_missing(existing / name, written / name, text, is_folder, carried)) return failure;
+      continue;
+    }
     if (exists_here(written / name)) {
       // A layer folder the writer filled again keeps what it did not write itself.
-      const bool merge = (listed_layer || text.starts_with("glyphs.")) && is_real_folder(it->path()) &&
-                         is_real_folder(written / name);
-      if (merge && !copy_missing(it->path(), written / name, listed_layer ? listed_glyph_files(it->path(), written / name) : Names{})) {
-        return false;
-      }
+      const bool merge = (listed_layer || text.starts_with("glyphs.")) && folder && is_real_folder(written / name);
+      if (!merge) continue;
+      const auto skipped = listed_layer ? listed_glyph_files(existing / name, written / name) : Names{};
+      const auto unlisted = [&](const FolderEntry& inner) { return !skipped.contains(inner.name); };
+      if (auto failure = copy_missing(existing / name, written / name, text, unlisted, carried)) return failure;
       continue;
     }
     if (is_writer_file(text) || listed_layer) continue;
-    if (copy_entry(it->path(), written / name)) return false;
+    if (auto failure = copy_one(existing / name, written / name, text, carried)) return failure;
   }
-  return !ec;
+  return std::nullopt;
 }
 
 }  // namespace zarvel::ufo::detail

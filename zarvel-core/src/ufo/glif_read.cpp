@@ -145,8 +145,8 @@ bool read_lib(const pugi::xml_node& node, Glyph& glyph) {
     dict = child;
   }
   if (!dict || !is(dict, "dict")) return false;
-  auto value = read_plist_element(dict);
-  if (!value) return false;
+  auto value = read_plist_tree(dict, PlistText::LeavesOnly);
+  if (!value || value->kind != PlistValue::Kind::Dict) return false;
   glyph.lib = std::move(value->entries);
   if (auto* object_libs = dict_find(glyph.lib, kObjectLibsKey)) {
     if (object_libs->kind != PlistValue::Kind::Dict) return false;

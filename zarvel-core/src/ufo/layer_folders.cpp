@@ -7,6 +7,7 @@
 #include "steady_time.hpp"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -54,11 +55,25 @@ LayerFolders::~LayerFolders() {
 #endif
 }
 
-bool LayerFolders::write(const std::string& name, std::string_view bytes, bool writeback) const {
+std::error_code LayerFolders::write(const std::string& name, std::string_view bytes, bool writeback, int mode) const {
 #ifdef _WIN32
-  return write_new_file(folder_ / name, bytes, writeback);
+  return write_new_file(folder_ / name, bytes, writeback, mode);
 #else
-  return folder_fd_ >= 0 && write_new_file_at(folder_fd_, name.c_str(), bytes, writeback);
+  if (folder_fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  return write_new_file_at(folder_fd_, name.c_str(), bytes, writeback, mode);
+#endif
+}
+
+int LayerFolders::previous_mode(const std::string& old) const {
+#ifdef _WIN32
+  (void)old;
+  return kDefaultMode;
+#else
+  struct stat info {};
+  if (previous_fd_ < 0 || ::fstatat(previous_fd_, old.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+    return kDefaultMode;
+  }
+  return static_cast<int>(info.st_mode & 0777U);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "zarvel/ufo/font.hpp"
 
@@ -35,13 +36,17 @@ class LayerFolders {
   LayerFolders(const LayerFolders&) = delete;
   LayerFolders& operator=(const LayerFolders&) = delete;
 
-  // Creates the new file `name` holding `bytes`; `writeback` starts it on its way to the disk.
-  [[nodiscard]] bool write(const std::string& name, std::string_view bytes, bool writeback) const;
+  // Creates the new file `name` holding `bytes` with the permission bits `mode`; `writeback`
+  // starts it on its way to the disk. Answers the system's error, or none.
+  [[nodiscard]] std::error_code write(const std::string& name, std::string_view bytes, bool writeback, int mode) const;
 
   // Gives `name` the bytes by linking it to the replaced folder's file `old` when that file holds
   // exactly them and has no other name; its data is flushed first with `flush`. A file still as
   // the reader saw it (same stamp, read long enough after its last change for any later write to
   // have moved its change time) is known by the hash of `bytes`, without being read.
+  // The permission bits of the replaced folder's file `old`, or kDefaultMode when it has none.
+  [[nodiscard]] int previous_mode(const std::string& old) const;
+
   [[nodiscard]] bool link_unchanged(const GlyphFile& old, const std::string& name, std::string_view bytes,
                                     bool flush) const;
 

@@ -9,6 +9,7 @@
 
 #include "file_io.hpp"
 #include "file_names.hpp"
+#include "folder_identity.hpp"
 #include "glif_io.hpp"
 #include "glyph_file_hash.hpp"
 #include "parallel.hpp"
@@ -16,6 +17,7 @@
 #include "thread_memories.hpp"
 #include "upgrade.hpp"
 #include "zarvel/core/utf8.hpp"
+
 
 namespace zarvel::ufo {
 namespace fs = std::filesystem;
@@ -118,6 +120,11 @@ Loaded<Kerning> read_kerning(const fs::path& folder) {
   return kerning;
 }
 
+std::string stores_too_large_message() {
+  return "the data and images stores are too large to read (over " + std::to_string(kMaxStoreBytes >> 30) +
+         " GiB together)";
+}
+
 // About what a glyph's outline, anchors and place in the layer take; more only means another block.
 constexpr std::size_t kBytesPerGlyph = 2048;
 // Below this many glyphs a layer's values fit in the heap's warm pages.
@@ -132,6 +139,10 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   const auto is_folder = is_real_folder(folder, directory);
   if (!is_folder) return Err{is_folder.error()};
   if (!*is_folder) return layer_error();
+  const auto identity = detail::identify_folder(layer_folder);
+  layer.folder_device = identity.device;
+  layer.folder_inode = identity.inode;
+  layer.folder_born_ns = identity.born_ns;
   auto contents_bytes = read_member(folder, fs::path(directory) / "contents.plist");
   if (!contents_bytes) return Err{std::move(contents_bytes).error()};
   if (!*contents_bytes) return layer_error();
@@ -253,16 +264,20 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   return layers;
 }
 
-// Every file below the store folder `name` by its relative path; `recursive` is false for
-// the images store, which holds no folders. `error` is the message for a store that cannot
-// be read; links and other non-regular entries get a message of their own.
-Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recursive, const std::string& error) {
+// Every file below the store folder `name` by its relative path; the images store holds no
+// folders of the font's (`recursive` false), so folders in it are passed over, as other readers do.
+// `error` is the message for a store that cannot be read; links and other non-regular entries get
+// a message of their own. The files are listed and measured first, and `budget` (what the stores
+// may still take) is spent before a byte is read.
+Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recursive, const std::string& error,
+                             std::uintmax_t& budget) {
   FileStore out;
   if (!path_exists(folder / name)) return out;
   const auto is_folder = is_real_folder(folder, name);
   if (!is_folder) return Err{is_folder.error()};
   if (!*is_folder) return fail(error);
   std::vector<fs::path> pending = {name};
+  std::vector<fs::path> files;
   std::error_code ec;
   while (!pending.empty()) {
     const auto current = std::move(pending.back());
@@ -275,17 +290,28 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
       const auto kind = it->symlink_status(ec);
       if (ec) return fail(error);
       if (fs::is_directory(kind)) {
-        if (!recursive) return fail(error);
-        pending.push_back(relative);
+        if (recursive) pending.push_back(relative);
         continue;
       }
-      auto bytes = read_member(folder, relative, detail::kMaxFileBytes);
-      if (!bytes) return Err{std::move(bytes).error()};
-      if (!*bytes) return fail(error);
-      const auto key = relative.lexically_relative(name).generic_u8string();
-      out[std::string(key.begin(), key.end())] = std::vector<std::uint8_t>((*bytes)->begin(), (*bytes)->end());
+      if (fs::is_regular_file(kind)) {
+        const auto size = it->file_size(ec);
+        if (ec) return fail(error);
+        if (size > detail::kMaxFileBytes) {
+          return fail(*detail::read_problem_message(detail::ReadProblem::TooLarge, relative.generic_string()));
+        }
+        if (size > budget) return fail(stores_too_large_message());
+        budget -= size;
+      }
+      files.push_back(relative);  // links and the rest are refused by the read, with its message
     }
     if (ec) return fail(error);
+  }
+  for (const auto& relative : files) {
+    auto bytes = read_member(folder, relative, detail::kMaxFileBytes);
+    if (!bytes) return Err{std::move(bytes).error()};
+    if (!*bytes) return fail(error);
+    const auto key = relative.lexically_relative(name).generic_u8string();
+    out[std::string(key.begin(), key.end())] = std::vector<std::uint8_t>((*bytes)->begin(), (*bytes)->end());
   }
   return out;
 }
@@ -354,15 +380,16 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   }
 
   if (options.read_features && path_exists(folder / "features.fea")) {
-    auto features = read_member(folder, "features.fea", detail::kMaxFileBytes);
+    auto features = read_member(folder, "features.fea", kMaxFeatureBytes);
     if (!features) return Err{std::move(features).error()};
     if (!*features || !utf8::is_valid(**features)) return fail("failed to read features.fea file");
     font.features = std::move(**features);
   }
-  auto data = read_store(folder, "data", true, "failed to load data store");
+  std::uintmax_t store_budget = kMaxStoreBytes;
+  auto data = read_store(folder, "data", true, "failed to load data store", store_budget);
   if (!data) return Err{std::move(data).error()};
   font.data = std::move(*data);
-  auto images = read_store(folder, "images", false, "failed to load images store");
+  auto images = read_store(folder, "images", false, "failed to load images store", store_budget);
   if (!images) return Err{std::move(images).error()};
   font.images = std::move(*images);
   return font;

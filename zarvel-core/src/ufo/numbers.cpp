@@ -75,6 +75,30 @@ std::optional<WideNumber<double>> parse_wide_number(std::string_view text) {
   return WideNumber<double>{c == '-' ? -magnitude : magnitude, std::string(text)};
 }
 
+std::optional<double> parse_special_number(std::string_view text) {
+  text = trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const auto is = [&](std::string_view word) {
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+  };
+  if (is("nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (is("inf") || is("infinity")) return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+bool append_special_number(std::string& out, double value) {
+  if (std::isnan(value)) out += "nan";
+  else if (std::isinf(value)) out += value < 0 ? "-inf" : "inf";
+  else return false;
+  return true;
+}
+
 bool append_number(std::string& out, double value) {
   if (!std::isfinite(value)) return false;
   char buffer[64];

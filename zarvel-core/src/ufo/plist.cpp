@@ -1,8 +1,7 @@
 #include "zarvel/ufo/plist.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <unordered_map>
+#include <cmath>
 
 #include "base64.hpp"
 #include "numbers.hpp"
@@ -67,7 +66,9 @@ bool PlistValue::operator==(const PlistValue& other) const {
     case Kind::String:
     case Kind::Date: return text == other.text;
     case Kind::Integer: return int_value == other.int_value && text == other.text;
-    case Kind::Real: return real_value == other.real_value && text == other.text;
+    case Kind::Real:
+      return (real_value == other.real_value || (std::isnan(real_value) && std::isnan(other.real_value))) &&
+             text == other.text;
     case Kind::Boolean: return bool_value == other.bool_value;
     case Kind::Data: return data == other.data;
     case Kind::Array: return items == other.items;
@@ -112,99 +113,6 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t kIndexedDictSize = 16;
-
-// A number that fits, or one beyond the machine's range ("1e400", 30 digits): then its
-// nearest value for arithmetic and its own text for writing back.
-template <class Fits, class Beyond, class Make>
-std::optional<PlistValue> number_value(std::string_view text, Fits fits, Beyond beyond, Make make) {
-  if (const auto number = fits(text)) return make(*number);
-  auto wide = beyond(text);
-  if (!wide) return std::nullopt;
-  auto value = make(wide->nearest);
-  value.text = std::move(wide->text);
-  return value;
-}
-
-}  // namespace
-
-std::optional<PlistValue> read_plist_element(const pugi::xml_node& element, int depth) {
-  if (element.type() != pugi::node_element || depth > kMaxPlistDepth) return std::nullopt;
-  const char* tag = element.name();
-  std::string text;
-  if (std::strcmp(tag, "dict") == 0) {
-    PlistValue value = PlistValue::dict({});
-    value.entries.reserve(count_child_elements(element) / 2);
-    std::optional<std::string> key;
-    std::unordered_map<std::string, std::size_t> positions;  // large dicts (kerning) stay linear
-    for (const auto& child : element.children()) {
-      if (is_blank_data(child)) continue;
-      if (child.type() != pugi::node_element) return std::nullopt;
-      if (!key) {
-        if (std::strcmp(child.name(), "key") != 0 || !element_text(child, text)) return std::nullopt;
-        key = text;
-        continue;
-      }
-      auto item = read_plist_element(child, depth + 1);
-      if (!item) return std::nullopt;
-      // Small dictionaries (most of a kerning table's rows) look keys up in place; only large
-      // ones pay for an index.
-      std::size_t at = value.entries.size();
-      if (value.entries.size() < kIndexedDictSize) {
-        at = static_cast<std::size_t>(
-            std::find_if(value.entries.begin(), value.entries.end(), [&](const PlistEntry& e) { return e.key == *key; }) -
-            value.entries.begin());
-      } else {
-        if (positions.empty()) {
-          for (std::size_t i = 0; i < value.entries.size(); ++i) positions.emplace(value.entries[i].key, i);
-        }
-        at = positions.try_emplace(*key, value.entries.size()).first->second;
-      }
-      const bool fresh = at == value.entries.size();
-      if (fresh) {
-        value.entries.push_back({std::move(*key), std::move(*item)});
-      } else {
-        value.entries[at].value = std::move(*item);  // a repeated key: the last one wins
-      }
-      key.reset();
-    }
-    if (key) return std::nullopt;
-    return value;
-  }
-  if (std::strcmp(tag, "array") == 0) {
-    PlistValue value = PlistValue::array({});
-    value.items.reserve(count_child_elements(element));
-    for (const auto& child : element.children()) {
-      if (is_blank_data(child)) continue;
-      auto item = read_plist_element(child, depth + 1);
-      if (!item) return std::nullopt;
-      value.items.push_back(std::move(*item));
-    }
-    return value;
-  }
-  if (!element_text(element, text)) return std::nullopt;
-  if (std::strcmp(tag, "string") == 0) return PlistValue::string(std::move(text));
-  if (std::strcmp(tag, "integer") == 0) return number_value(text, parse_integer, parse_wide_integer, PlistValue::integer);
-  if (std::strcmp(tag, "real") == 0) return number_value(text, parse_number, parse_wide_number, PlistValue::real);
-  if (std::strcmp(tag, "true") == 0 || std::strcmp(tag, "false") == 0) {
-    if (!trim(text).empty()) return std::nullopt;
-    return PlistValue::boolean(tag[0] == 't');
-  }
-  if (std::strcmp(tag, "date") == 0) {
-    const auto trimmed = trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    return PlistValue::date(std::string(trimmed));
-  }
-  if (std::strcmp(tag, "data") == 0) {
-    auto bytes = decode_base64(text);
-    if (!bytes) return std::nullopt;
-    return PlistValue::bytes(std::move(*bytes));
-  }
-  return std::nullopt;
-}
-
-namespace {
-
 bool append_simple(std::string& out, const char* tag, std::string_view content, bool escape) {
   out += '<';
   out += tag;
@@ -234,7 +142,7 @@ bool append_plist_element(std::string& out, const PlistValue& value, int depth) 
     case PlistValue::Kind::Real: {
       if (!value.text.empty()) return append_simple(out, "real", value.text, false);
       std::string number;
-      if (!append_number(number, value.real_value)) return false;
+      if (!append_number(number, value.real_value) && !append_special_number(number, value.real_value)) return false;
       return append_simple(out, "real", number, false);
     }
     case PlistValue::Kind::Boolean: out += value.bool_value ? "<true/>\n" : "<false/>\n"; return true;
@@ -279,16 +187,7 @@ std::optional<PlistValue> parse_plist(std::string_view bytes) {
   std::string buffer(bytes);
   pugi::xml_document document;
   if (!detail::parse_xml(document, buffer)) return std::nullopt;
-  const auto root = document.document_element();
-  if (std::strcmp(root.name(), "plist") != 0) return std::nullopt;
-  pugi::xml_node value_element;
-  for (const auto& child : root.children()) {
-    if (detail::is_blank_data(child)) continue;
-    if (child.type() != pugi::node_element || value_element) return std::nullopt;
-    value_element = child;
-  }
-  if (!value_element) return std::nullopt;
-  return detail::read_plist_element(value_element);
+  return detail::read_plist_tree(document.document_element(), detail::PlistText::AllSinceLastStart);
 }
 
 std::optional<std::string> write_plist(const PlistValue& value) {

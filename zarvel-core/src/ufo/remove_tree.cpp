@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +20,12 @@ namespace {
 
 bool gone(int result) { return result == 0 || errno == ENOENT; }
 
-// Removes what the folder open at `fd` holds; takes over `fd`.
+// Removes what the folder open at `fd` holds; takes over `fd`. A folder kept read-only (a save
+// keeps modes) is made writable for its owner first, or nothing in it could be removed.
 bool empty_folder(int fd) {
+  struct stat info {};
+  constexpr mode_t kOwnerAll = S_IRWXU;
+  if (::fstat(fd, &info) == 0 && (info.st_mode & kOwnerAll) != kOwnerAll) ::fchmod(fd, (info.st_mode & 07777U) | kOwnerAll);
   const auto entries = list_folder_at(fd);
   if (!entries) {
     ::close(fd);

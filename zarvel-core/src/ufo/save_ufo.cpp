@@ -1,12 +1,23 @@
 #include "zarvel/ufo/save_ufo.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
 #include <system_error>
 
 #include "carry_over.hpp"
 #include "durable_swap.hpp"
+#include "staged_write.hpp"
+#include "tree_stamps.hpp"
 #include "work_folders.hpp"
 #include "write_font.hpp"
+#include "zarvel/core/os_error.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zarvel::ufo {
 namespace fs = std::filesystem;
@@ -36,54 +47,193 @@ bool is_real_folder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// Fills `staging` with the font and what it carries over; the error is the writer's message.
+std::string create_error(const std::error_code& error) { return std::string(kCreateError) + ": " + os_error_text(error); }
+
+// A font folder the user may not write to was made read-only on purpose: it is not replaced.
+// The superuser may write anywhere, so for it a folder without any write permission counts.
+std::optional<std::string> refuse_read_only(const fs::path& target) {
+#ifdef _WIN32
+  (void)target;
+  return std::nullopt;
+#else
+  std::error_code error;
+  struct stat info {};
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return std::nullopt;
+    error = std::error_code(errno, std::generic_category());
+  } else if (::geteuid() == 0 && ::stat(target.c_str(), &info) == 0 && (info.st_mode & 0222U) == 0) {
+    error = std::make_error_code(std::errc::permission_denied);
+  } else {
+    return std::nullopt;
+  }
+  return "no permission to save over the font folder '" + target.string() + "': " + os_error_text(error);
+#endif
+}
+
+// The folders of the font folder keep their modes where the new one has them too; set last, so
+// that a read-only folder was filled first.
+std::optional<std::string> keep_folder_modes(const detail::TreeStamps& previous, const fs::path& staging) {
+  for (const auto& relative : previous.folders_deepest_first()) {
+    const auto folder = staging / fs::path(std::u8string(relative.begin(), relative.end()));
+    if (!is_real_folder(folder)) continue;
+    if (const auto error = detail::set_folder_mode(folder, previous.folder_mode(relative))) {
+      return "failed to keep the permissions of '" + relative + "': " + os_error_text(error);
+    }
+  }
+  return std::nullopt;
+}
+
+// Fills `staging` with the font and what it carries over from `carry_from`, whose entries were as
+// `previous` gives them (empty for a new font); the error is the writer's message.
 std::optional<std::string> fill(const Font& font, const fs::path& staging, const fs::path& target,
-                                const fs::path& carry_from, bool flush) {
+                                const fs::path& carry_from, const detail::TreeStamps& previous, bool flush,
+                                std::vector<std::string>& carried, std::vector<detail::RewrittenGlyph>& rewritten) {
   // Unchanged glyph files of the folder being replaced are linked, not written again; files of
   // another folder never are, or the two fonts would share them.
   const bool replaces_previous = carry_from == target && is_real_folder(target);
   detail::FlushedFiles flushed;
   if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(),
-                                        flush ? &flushed : nullptr)) {
+                                        flush ? &flushed : nullptr, &previous, &rewritten)) {
     return failure;
   }
-  if (is_real_folder(carry_from) && !detail::carry_over(carry_from, staging)) return std::string(kCreateError);
+  if (is_real_folder(carry_from)) {
+    if (auto failure = detail::carry_over(carry_from, staging, carried)) return failure;
+  }
+  if (auto failure = keep_folder_modes(previous, staging)) return failure;
   std::error_code ec;
   if (is_real_folder(target)) fs::permissions(staging, fs::status(target, ec).permissions(), ec);
   if (flush && !detail::flush_tree(staging, flushed)) return std::string("failed to write the font to disk");
   return std::nullopt;
 }
 
+bool is_below(const std::string& path, const std::string& folder) {
+  return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+// Changes that a fresh attempt takes in: only entries that were carried over, copied again then.
+// Another program's change to one of the font's own files would be undone by writing the font
+// again, so that ends the save instead.
+bool only_carried(const std::vector<std::string>& changes, const std::vector<std::string>& carried) {
+  return std::all_of(changes.begin(), changes.end(), [&](const std::string& change) {
+    return std::any_of(carried.begin(), carried.end(), [&](const std::string& entry) { return is_below(change, entry); });
+  });
+}
+
+// The first glyph file of the font folder, written again by the save, that another program
+// replaced, rewrote or removed since the font was read from it: writing the font would put back
+// what the reader saw. Linked files are the very files the reader saw or hold the same bytes.
+std::optional<std::string> glyph_file_changed_since_read(const fs::path& target,
+                                                         const std::vector<detail::RewrittenGlyph>& rewritten) {
+  for (const auto& [relative, seen] : rewritten) {
+#ifndef _WIN32
+    struct stat info {};
+    const auto path = target / fs::path(std::u8string(relative.begin(), relative.end()));
+    if (::lstat(path.c_str(), &info) != 0) return relative;
+    constexpr std::int64_t kBillion = 1000000000;
+    const auto modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
+    if (static_cast<std::uint64_t>(info.st_ino) != seen->stamp.inode ||
+        static_cast<std::uint64_t>(info.st_size) != seen->stamp.size || modified != seen->stamp.modified_ns) {
+      return relative;
+    }
+#endif
+  }
+  return std::nullopt;
+}
+
+// The font's glyph files in each of its layer folders: the save knows their stamps from the read.
+detail::UnstampedNames glyph_files_of(const Font& font) {
+  detail::UnstampedNames names;
+  for (const auto& layer : font.layers) {
+    if (layer.directory.empty()) continue;
+    auto& files = names[layer.directory];
+    for (const auto& [name, file] : layer.files) files.insert(file.name);
+  }
+  return names;
+}
+
+std::string changed_message(const std::string& relative, const fs::path& target) {
+  return "'" + relative + "' in '" + target.string() +
+         "' was changed by another program while the font was being saved; the font folder was left as it was";
+}
+
+// A built folder, or the writer's message.
+struct Built {
+  fs::path staging;
+  std::optional<std::string> failure;
+};
+
+// Builds the new folder for `target` until the folder it replaces stayed as it was throughout.
+Built build(const Font& font, const fs::path& target, const fs::path& carry_from, bool flush) {
+  constexpr int kAttempts = 3;
+  const bool in_place = carry_from == target && is_real_folder(target);
+  const auto glyph_files = glyph_files_of(font);
+  for (int attempt = 1;; ++attempt) {
+    std::optional<detail::TreeStamps> previous = detail::TreeStamps();
+    if (is_real_folder(carry_from) && !(previous = detail::TreeStamps::take(carry_from, &glyph_files))) {
+      return {{}, "failed to read the font folder '" + carry_from.string() + "': " +
+                      os_error_text(std::error_code(errno, std::generic_category()))};
+    }
+    std::error_code ec;
+    const auto staging = detail::create_work_folder(target, ec);
+    if (ec || staging.empty()) return {{}, create_error(ec ? ec : std::make_error_code(std::errc::io_error))};
+    std::optional<std::string> failure;
+    std::vector<std::string> carried;
+    std::vector<detail::RewrittenGlyph> rewritten;
+    try {
+      failure = fill(font, staging, target, carry_from, *previous, flush, carried, rewritten);
+    } catch (const std::bad_alloc&) {
+      failure = "not enough memory to save the font";
+    } catch (const std::exception& error) {
+      failure = std::string("failed to save the font: ") + error.what();
+    }
+    if (!failure && in_place) {
+      // Swapping in a folder built from what the old one held would undo whatever another
+      // program changed there meanwhile.
+      const auto now = detail::TreeStamps::take(target, &glyph_files);
+      const auto changes = now ? now->changes_since(*previous) : std::vector<std::string>{"."};
+      if (!changes.empty() && attempt < kAttempts && only_carried(changes, carried)) {
+        detail::remove_work_folder(staging);
+        continue;
+      }
+      if (!changes.empty()) {
+        failure = changed_message(changes.front(), target);
+      } else if (auto glyph = glyph_file_changed_since_read(target, rewritten)) {
+        failure = changed_message(*glyph, target);
+      }
+    }
+    if (failure) {
+      detail::remove_work_folder(staging);
+      return {{}, std::move(failure)};
+    }
+    return {staging, std::nullopt};
+  }
+}
+
 Saved save(const Font& font, const fs::path& target, const SaveOptions& options) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return Err{std::string(kCreateError)};
+  if (ec) return Err{create_error(ec)};
   if (fs::exists(fs::symlink_status(target, ec)) && !is_real_folder(target)) {
     return Err{"'" + target.string() + "' exists and is not a folder"};
   }
+  if (is_real_folder(target)) {
+    if (auto refusal = refuse_read_only(target)) return Err{std::move(*refusal)};
+  }
 
-  const auto staging = detail::create_work_folder(target, ec);
-  if (ec || staging.empty()) return Err{std::string(kCreateError)};
-  std::optional<std::string> failure;
-  try {
-    failure = fill(font, staging, target, options.carry_over_from.value_or(target), options.flush_to_disk);
-  } catch (const std::bad_alloc&) {
-    failure = "not enough memory to save the font";
-  } catch (const std::exception& error) {
-    failure = std::string("failed to save the font: ") + error.what();
-  }
-  if (failure) {
-    detail::remove_work_folder(staging);
-    return Err{std::move(*failure)};
-  }
+  auto built = build(font, target, options.carry_over_from.value_or(target), options.flush_to_disk);
+  if (built.failure) return Err{std::move(*built.failure)};
+  const auto& staging = built.staging;
 
   const auto spare = detail::new_work_folder_name(target);
   fs::path old_folder;
   const auto swapped = detail::swap_folders(staging, target, spare, old_folder);
   if (swapped == detail::Swap::Failed) {
+    const auto error = std::error_code(errno, std::generic_category());
     detail::release_work_folder_name(spare);
     detail::remove_work_folder(staging);
-    return Err{std::string("failed to replace the target directory")};
+    std::string message = "failed to replace the target directory";
+    if (error.value() != 0) message += ": " + os_error_text(error);
+    return Err{std::move(message)};
   }
   const bool durable = !options.flush_to_disk || detail::flush_parent(target);
   if (swapped == detail::Swap::Exchanged) {

@@ -1,15 +1,18 @@
 #include "write_font.hpp"
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <system_error>
 
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
+#include "folder_identity.hpp"
 #include "layer_folders.hpp"
 #include "parallel.hpp"
 #include "staged_write.hpp"
+#include "zarvel/core/os_error.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
 
 namespace zarvel::ufo::detail {
@@ -23,23 +26,35 @@ constexpr std::string_view kManagedKeyMessage =
 using Failure = std::optional<std::string>;
 
 // Where the save flushes (`flushed` given), each written file starts on its way to the disk at
-// once, and a linked one has its data flushed and is listed as done.
+// once, and a linked one has its data flushed and is listed as done. A file takes the mode of
+// the one it replaces in `previous`, where that held one.
 struct Output {
   FlushedFiles* flushed = nullptr;
-  [[nodiscard]] bool write(const fs::path& path, std::string_view bytes) const {
-    return write_new_file(path, bytes, flushed != nullptr);
+  const TreeStamps* previous = nullptr;
+  [[nodiscard]] int mode_of(std::string_view relative) const {
+    return previous != nullptr ? previous->file_mode(relative) : kDefaultMode;
+  }
+  // `relative`: the file's path below the font folder.
+  [[nodiscard]] std::error_code write(const fs::path& path, std::string_view relative, std::string_view bytes) const {
+    return write_new_file(path, bytes, flushed != nullptr, mode_of(relative));
   }
 };
 
-Failure write_plist_file(const Output& out, const fs::path& folder, const char* name, const PlistValue& value,
-                         const std::string& error) {
+std::string with_reason(const std::string& message, const std::error_code& error) {
+  return message + ": " + os_error_text(error);
+}
+
+// `prefix`: the folder's path below the font folder, with a trailing "/", or empty.
+Failure write_plist_file(const Output& out, const fs::path& folder, const std::string& prefix, const char* name,
+                         const PlistValue& value, const std::string& error) {
   const auto text = write_plist(value);
-  if (!text || !out.write(folder / name, *text)) return error;
+  if (!text) return error;
+  if (const auto failed = out.write(folder / name, prefix + name, *text)) return with_reason(error, failed);
   return std::nullopt;
 }
 
 Failure write_plist_file(const Output& out, const fs::path& folder, const char* name, const PlistValue& value) {
-  return write_plist_file(out, folder, name, value, "failed to write " + std::string(name) + " file");
+  return write_plist_file(out, folder, "", name, value, "failed to write " + std::string(name) + " file");
 }
 
 // Catches font-info values that every reader would reject, before anything is written.
@@ -92,9 +107,12 @@ Failure write_store(const Output& out, const fs::path& folder, const fs::path& s
     const auto file = root / fs::path(std::u8string(path.begin(), path.end()));
     const auto parent = file.parent_path();
     fs::create_directories(parent, ec);
-    if (ec) return "failed to create store directory '" + (shown_folder / parent.lexically_relative(folder)).string() + "'";
-    if (!out.write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-      return std::string(write_error);
+    if (ec) {
+      return with_reason("failed to create store directory '" + (shown_folder / parent.lexically_relative(folder)).string() + "'", ec);
+    }
+    const auto relative = std::string(store_name) + "/" + path;
+    if (const auto failed = out.write(file, relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      return with_reason(std::string(write_error) + " '" + relative + "'", failed);
     }
   }
   return std::nullopt;
@@ -107,12 +125,16 @@ std::string layer_directory(const Layer& layer, bool is_default, std::set<std::s
   return user_name_to_file_name(layer.name, taken, "glyphs.", "");
 }
 
-// `previous_folder`: the layer's folder in the font's previous folder, or empty.
-Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer_folder, const fs::path& shown_folder,
-                    const fs::path& previous_folder) {
+// `previous_folder`: the layer's folder in the font's previous folder, or empty; `directory`: the
+// layer folder's name. `rewritten`: where to note the glyph files of `previous_folder` the layer
+// was read from that are written again, or null when it was read elsewhere.
+Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer_folder, const std::string& directory,
+                    const fs::path& shown_folder, const fs::path& previous_folder,
+                    std::vector<RewrittenGlyph>* rewritten) {
   const std::string error = "failed to write layer '" + layer.name + "' to '" + shown_folder.string() + "'";
   std::error_code ec;
-  if (!fs::create_directory(layer_folder, ec) || ec) return error;
+  if (!fs::create_directory(layer_folder, ec) || ec) return with_reason(error, ec ? ec : std::make_error_code(std::errc::file_exists));
+  const auto prefix = directory + "/";
   std::set<std::string> taken = {"contents.plist", "layerinfo.plist"};
   PlistValue contents = PlistValue::dict({});
   contents.entries.reserve(layer.glyphs.size());
@@ -141,7 +163,7 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
   }
   const LayerFolders folders(layer_folder, previous_folder);
   std::vector<GlifWrite> results(glyphs.size(), GlifWrite::Ok);
-  std::vector<char> written(glyphs.size(), 0);
+  std::vector<std::error_code> failed(glyphs.size());
   std::vector<char> linked(glyphs.size(), 0);
   parallel_for(glyphs.size(), [&](std::size_t i) {
     const auto& name = contents.entries[i].key;
@@ -161,23 +183,29 @@ Failure write_layer(const Output& out, const Layer& layer, const fs::path& layer
     const auto& file_name = contents.entries[i].value.text;
     const bool flush = out.flushed != nullptr;
     linked[i] = previous_files[i] != nullptr && folders.link_unchanged(*previous_files[i], file_name, text, flush);
-    written[i] = linked[i] || folders.write(file_name, text, flush);
+    if (linked[i]) return;
+    const int mode = previous_files[i] != nullptr ? folders.previous_mode(previous_files[i]->name) : kDefaultMode;
+    failed[i] = folders.write(file_name, text, flush, mode != kDefaultMode ? mode : out.mode_of(prefix + file_name));
   });
   auto* flushed = out.flushed != nullptr ? &(*out.flushed)[layer_folder] : nullptr;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (results[i] == GlifWrite::ManagedLibKey) return std::string(kManagedKeyMessage);
-    if (!written[i]) return error;
+    if (results[i] != GlifWrite::Ok) return error;
+    if (failed[i]) return with_reason(error, failed[i]);
     if (linked[i] && flushed != nullptr) flushed->insert(contents.entries[i].value.text);
+    if (!linked[i] && rewritten != nullptr && previous_files[i] != nullptr && previous_files[i]->seen) {
+      rewritten->push_back({previous_folder.filename().string() + "/" + previous_files[i]->name, &*previous_files[i]->seen});
+    }
   }
-  if (write_plist_file(out, layer_folder, "contents.plist", contents, error)) return error;
-  if (!layer.info.empty() &&
-      write_plist_file(out, layer_folder, "layerinfo.plist", PlistValue::dict(layer.info), error)) {
-    return error;
+  if (auto failure = write_plist_file(out, layer_folder, prefix, "contents.plist", contents, error)) return failure;
+  if (!layer.info.empty()) {
+    return write_plist_file(out, layer_folder, prefix, "layerinfo.plist", PlistValue::dict(layer.info), error);
   }
   return std::nullopt;
 }
 
-Failure write_layers(const Output& out, const Font& font, const fs::path& folder, const fs::path& shown_folder, const fs::path& previous) {
+Failure write_layers(const Output& out, const Font& font, const fs::path& folder, const fs::path& shown_folder,
+                     const fs::path& previous, std::vector<RewrittenGlyph>* rewritten) {
   if (font.default_layer >= font.layers.size()) return "failed to write layercontents.plist file";
   std::set<std::string> taken_folders = {"glyphs"};
   std::set<std::string> names;
@@ -192,9 +220,15 @@ Failure write_layers(const Output& out, const Font& font, const fs::path& folder
   }
   for (std::size_t i = 0; i < font.layers.size(); ++i) {
     const auto& old_directory = font.layers[i].directory;
+    const auto& layer = font.layers[i];
     const bool has_previous = !previous.empty() && is_plain_file_name(old_directory);
-    if (auto failure = write_layer(out, font.layers[i], folder / folders[i], shown_folder / folders[i],
-                                   has_previous ? previous / old_directory : fs::path())) {
+    // Only a folder the layer was read from holds files that are the font's as the reader saw them.
+    const bool read_there = has_previous && rewritten != nullptr && layer.folder_born_ns != 0 &&
+                            identify_folder(previous / old_directory) ==
+                                FolderIdentity{layer.folder_device, layer.folder_inode, layer.folder_born_ns};
+    if (auto failure = write_layer(out, layer, folder / folders[i], folders[i], shown_folder / folders[i],
+                                   has_previous ? previous / old_directory : fs::path(),
+                                   read_there ? rewritten : nullptr)) {
       return failure;
     }
   }
@@ -212,7 +246,7 @@ PlistValue groups_value(const Groups& groups) {
 }
 
 PlistValue number_value(double number) {
-  if (number == static_cast<double>(static_cast<std::int64_t>(number)) && number > -9e15 && number < 9e15) {
+  if (std::isfinite(number) && number == static_cast<double>(static_cast<std::int64_t>(number)) && number > -9e15 && number < 9e15) {
     return PlistValue::integer(static_cast<std::int64_t>(number));
   }
   return PlistValue::real(number);
@@ -247,8 +281,9 @@ Failure write_font_wide_files(const Output& out, const Font& font, const fs::pat
     if (auto failure = write_plist_file(out, folder, "fontinfo.plist", PlistValue::dict(font.font_info))) return failure;
   }
   if (!font.groups.empty()) {
-    if (write_plist_file(out, folder, "groups.plist", groups_value(font.groups))) {
-      return std::string("failed to write (kerning) groups");
+    if (auto failure = write_plist_file(out, folder, "", "groups.plist", groups_value(font.groups),
+                                        "failed to write (kerning) groups")) {
+      return failure;
     }
   }
   if (!font.kerning.empty()) {
@@ -259,8 +294,10 @@ Failure write_font_wide_files(const Output& out, const Font& font, const fs::pat
     if (!font.object_libs.empty()) lib.entries.push_back({kObjectLibsKey, PlistValue::dict(font.object_libs)});
     if (auto failure = write_plist_file(out, folder, "lib.plist", lib)) return failure;
   }
-  if (!font.features.empty() && !out.write(folder / "features.fea", without_crlf(font.features))) {
-    return std::string("failed to write feature.fea file");
+  if (!font.features.empty()) {
+    if (const auto failed = out.write(folder / "features.fea", "features.fea", without_crlf(font.features))) {
+      return with_reason("failed to write feature.fea file", failed);
+    }
   }
   return std::nullopt;
 }
@@ -268,8 +305,9 @@ Failure write_font_wide_files(const Output& out, const Font& font, const fs::pat
 }  // namespace
 
 std::optional<std::string> write_font(const Font& font, const fs::path& folder, const fs::path& shown_folder,
-                                      const fs::path& previous, FlushedFiles* flushed) {
-  const Output out{flushed};
+                                      const fs::path& previous, FlushedFiles* flushed, const TreeStamps* modes,
+                                      std::vector<RewrittenGlyph>* rewritten) {
+  const Output out{flushed, modes};
   if (dict_find(font.lib, kObjectLibsKey)) return std::string(kManagedKeyMessage);
   if (auto problem = check_font_info(font.font_info)) return "font info contains invalid data: " + *problem;
 
@@ -277,7 +315,7 @@ std::optional<std::string> write_font(const Font& font, const fs::path& folder, 
   // among them is reported first, as if they had been written first.
   Failure font_wide, layers;
   run_beside([&] { font_wide = write_font_wide_files(out, font, folder); },
-             [&] { layers = write_layers(out, font, folder, shown_folder, previous); });
+             [&] { layers = write_layers(out, font, folder, shown_folder, previous, rewritten); });
   if (font_wide) return font_wide;
   if (layers) return layers;
   if (auto failure = write_store(out, folder, shown_folder, "data", font.data, true, "failed to write data file")) {

@@ -7,6 +7,7 @@ before and after. Run with /usr/bin/python3 (the reference modules live there).
 usage: check_fidelity.py ROUNDTRIP_TOOL FIXTURE.ufo...
 """
 import filecmp
+import math
 import pathlib
 import shutil
 import subprocess
@@ -42,6 +43,17 @@ def read_everything_with_fonttools(path):
     reader.close()
 
 
+def without_nan(value):
+    """The value with each NaN as a marker: NaN equals nothing, itself included."""
+    if isinstance(value, float) and math.isnan(value):
+        return "<nan>"
+    if isinstance(value, dict):
+        return {key: without_nan(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [without_nan(item) for item in value]
+    return value
+
+
 def comparable(font, ufo1):
     """The parts of a ufoLib2 font that a load and save must keep."""
     font.features.text = font.features.text.replace("\r\n", "\n")
@@ -59,7 +71,7 @@ def comparable(font, ufo1):
     # where we move it into the font info; that part is checked by our own tests.
     if not ufo1:
         parts["info"] = font.info
-        parts["lib"] = dict(font.lib)
+        parts["lib"] = without_nan(dict(font.lib))
     return parts
 
 
@@ -103,7 +115,8 @@ def check(tool, fixture, work):
         problems.append(f"second save differs: {compared.diff_files} {compared.left_only} {compared.right_only}")
     # Saving over the source keeps the font and the files that are not part of it.
     extras = [p.relative_to(copy) for p in copy.rglob("*")
-              if p.is_file() and p.relative_to(copy).parts[0] in ("features", ".tool-state")]
+              if p.is_file() and (p.relative_to(copy).parts[0] in ("features", ".tool-state")
+                                  or p.relative_to(copy).parts[:2] == ("images", ".svn"))]
     run(tool, copy, copy)
     read_everything_with_fonttools(copy)
     problems += differences(before, comparable(ufoLib2.Font.open(copy, lazy=False), ufo1))

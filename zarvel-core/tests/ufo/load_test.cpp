@@ -179,8 +179,7 @@ TEST(LoadUfoTest, EveryFailureAnswersItsMessage) {
       {"features is a folder", [](const fs::path& ufo) { fs::create_directory(ufo / "features.fea"); },
        "failed to read features.fea file"},
       {"data is a file", [](const fs::path& ufo) { write_text(ufo / "data", "x"); }, "failed to load data store"},
-      {"images holds a folder", [](const fs::path& ufo) { fs::create_directories(ufo / "images" / "sub"); },
-       "failed to load images store"},
+      {"images is a file", [](const fs::path& ufo) { write_text(ufo / "images", "x"); }, "failed to load images store"},
       {"old hint data malformed",
        [](const fs::path& ufo) {
          write_text(ufo / "metainfo.plist", plist("<dict><key>formatVersion</key><integer>1</integer></dict>"));

@@ -62,6 +62,18 @@ TEST(PlistTest, ReadsTheFormsOtherWritersUse) {
       {"<dict>\n  <!-- note -->\n  <key>k</key>\n  <true/>\n</dict>", PlistValue::dict({{"k", PlistValue::boolean(true)}})},
       {"<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>",
        PlistValue::dict({{"k", PlistValue::integer(2)}})},
+      // As fontTools' plistlib (ufoLib, ufoLib2) reads them: an element's text is what follows
+      // the last element that began inside it; elements it does not know are passed over.
+      {"<dict><key>a<b>c</b>d</key><string>x</string></dict>", PlistValue::dict({{"cd", PlistValue::string("x")}})},
+      {"<dict><key>a<b/></key><string>x</string></dict>", PlistValue::dict({{"", PlistValue::string("x")}})},
+      {"<dict><key>a</key><string>x</string><note>n</note></dict>", PlistValue::dict({{"a", PlistValue::string("x")}})},
+      {"<dict><key>a</key><string>x</string><wrap><key>b</key><integer>1</integer></wrap></dict>",
+       PlistValue::dict({{"a", PlistValue::string("x")}, {"b", PlistValue::integer(1)}})},
+      {"<string><b/></string>", PlistValue::string("")},
+      {"<array>text</array>", PlistValue::array({})},
+      {"<true>x</true>", PlistValue::boolean(true)},
+      {"<string>x</string><string>y</string>", PlistValue::string("y")},
+      {"<dict/><dict><key>b</key><true/></dict>", PlistValue::dict({{"b", PlistValue::boolean(true)}})},
   };
   for (const auto& c : cases) {
     const auto read = parse_plist(document(c.body));
@@ -77,22 +89,21 @@ TEST(PlistTest, RejectsMalformedDocuments) {
   const std::string cases[] = {
       "",
       "not xml",
-      "<?xml version=\"1.0\"?><dict/>",  // no plist root
       document(""),
-      document("<dict/><dict/>"),
       document("<dict><key>a</key></dict>"),
       document("<dict><string>a</string><string>b</string></dict>"),
+      document("<dict><key>a<key>b</key></key><string>x</string></dict>"),  // a key inside a key
+      document("<dict><key>a</key><key>b</key><string>x</string></dict>"),
+      document("<array><key>a</key></array>"),
+      document("<dict><key></key><dict/><string>x</string></dict>"),
+      document("<dict><key>a</key><string>x<integer>1</integer></string></dict>"),
       document("<integer>1.5</integer>"),
-      document("<real>nan</real>"),
-      document("<real>inf</real>"),
+      document("<integer>nan</integer>"),
+      document("<real>nan(1)</real>"),
       document("<real></real>"),
-      document("<true>x</true>"),
-      document("<data>***</data>"),
       document("<data>AAF</data>"),
       document("<date></date>"),
       document("<unknown/>"),
-      document("<string><b/></string>"),
-      document("<array>text</array>"),
       document("<string>\xC3\x28</string>"),  // invalid UTF-8
       document(deep),
   };
@@ -130,13 +141,33 @@ TEST(PlistTest, NumbersBeyondTheMachinesRangeKeepTheirTextAndNearestValue) {
   }
 }
 
+TEST(PlistTest, NotANumberAndInfinitiesAreReadAndWrittenAsPythonWritesThem) {
+  struct Special {
+    const char* element;
+    const char* written;
+  };
+  const Special cases[] = {
+      {"<real>nan</real>", "<real>nan</real>"},       {"<real>NaN</real>", "<real>nan</real>"},
+      {"<real>-nan</real>", "<real>nan</real>"},      {"<real>inf</real>", "<real>inf</real>"},
+      {"<real> +Infinity </real>", "<real>inf</real>"}, {"<real>-inf</real>", "<real>-inf</real>"},
+      {"<real>-INFINITY</real>", "<real>-inf</real>"},
+  };
+  for (const auto& c : cases) {
+    const auto value = parse_plist(document(c.element));
+    ASSERT_TRUE(value) << c.element;
+    EXPECT_EQ(value->kind, PlistValue::Kind::Real) << c.element;
+    const auto written = write_plist(*value);
+    ASSERT_TRUE(written) << c.element;
+    EXPECT_NE(written->find(c.written), std::string::npos) << *written;
+    EXPECT_EQ(parse_plist(*written), value) << c.element;
+  }
+}
+
 TEST(PlistTest, RefusesToWriteWhatXmlCannotCarry) {
   const PlistValue cases[] = {
       PlistValue::string(std::string("a\0b", 3)),
       PlistValue::string("bell\x07"),
       PlistValue::string("\xFF"),
-      PlistValue::real(std::numeric_limits<double>::quiet_NaN()),
-      PlistValue::real(std::numeric_limits<double>::infinity()),
       PlistValue::dict({{"key\x01", PlistValue::string("")}}),
   };
   for (const auto& value : cases) EXPECT_FALSE(write_plist(value));

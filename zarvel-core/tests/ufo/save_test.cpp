@@ -19,12 +19,6 @@ namespace {
 
 using namespace testing;
 
-Font load(const fs::path& path) {
-  auto font = load_ufo(path);
-  EXPECT_TRUE(font) << font.error().display();
-  return font ? std::move(font).value() : Font{};
-}
-
 // Every file below `root` with its bytes, for comparing folders.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -290,6 +284,17 @@ TEST(SaveUfoTest, AGlyphFileIsReusedUnreadOnlyWhileItIsAsTheLoadSawIt) {
     auto font = load(c.load_a_copy ? folder_of(i) / "Copy.ufo" : ufo);
     const auto glyph_as_loaded = font.layers[font.default_layer].glyphs.at("a");
     c.change(glif, folder_of(i), font);
+    if (!c.load_a_copy && read_text(glif) != original) {
+      // Another program changed the file the font was read from: writing the font would undo that.
+      const auto changed = read_text(glif);
+      const auto refused = save_ufo(font, ufo);
+      ASSERT_FALSE(refused);
+      EXPECT_NE(refused.error().find("'glyphs/a.glif' in '" + ufo.string() + "' was changed by another program"),
+                std::string::npos)
+          << refused.error();
+      EXPECT_EQ(read_text(glif), changed);
+      continue;
+    }
     ASSERT_TRUE(save_ufo(font, ufo));
     wait_for_pending_removals();
 
@@ -407,7 +412,7 @@ TEST(SaveUfoTest, TargetThatCannotBeCreatedIsReported) {
   write_text(dir / "file", "x");
   const auto saved = save_ufo(load(kFixtures / "Old1.ufo"), dir / "file" / "Out.ufo");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "failed to create target font directory");
+  EXPECT_EQ(saved.error(), "failed to create target font directory: Not a directory (os error 20)");
   EXPECT_EQ(read_text(dir / "file"), "x");
 }
 

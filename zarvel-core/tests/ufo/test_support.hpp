@@ -1,11 +1,15 @@
 #pragma once
 // Temporary folders and tiny UFOs written by hand for the UFO library's tests.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::ufo::testing {
 
@@ -71,6 +75,13 @@ inline void write_minimal_ufo(const fs::path& folder, std::initializer_list<std:
   }
   fs::create_directories(folder / "glyphs");
   write_text(folder / "glyphs" / "contents.plist", plist(contents + "</dict>"));
+}
+
+// The font at `path`; a failure to load fails the test and gives an empty font.
+inline Font load(const fs::path& path) {
+  auto font = load_ufo(path);
+  EXPECT_TRUE(font) << font.error().display();
+  return font ? std::move(font).value() : Font{};
 }
 
 }  // namespace zarvel::ufo::testing

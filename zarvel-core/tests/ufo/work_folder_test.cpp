@@ -78,7 +78,10 @@ TEST(WorkFolderTest, TheTargetNeverGoesMissingWhileSavesReplaceIt) {
       ++looks;
     }
   });
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(save_ufo(*font, ufo));
+  for (int i = 0; i < 40; ++i) {
+    const auto saved = save_ufo(*font, ufo);
+    ASSERT_TRUE(saved) << "save " << i << ": " << saved.error();
+  }
   saving = false;
   reader.join();
   EXPECT_EQ(missing.load(), 0) << "of " << looks.load() << " looks";

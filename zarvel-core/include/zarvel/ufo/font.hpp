@@ -98,6 +98,11 @@ struct Layer {
   NameMap<Glyph> glyphs;            // by name, ascending UTF-8 byte order
   NameMap<GlyphFile> files;         // glyph name -> the .glif file it was read from
   PlistDict info;  // layerinfo.plist; empty when the layer has none
+  // The folder it was read from (its birth time tells it from a later folder given the same
+  // inode number), so that a save can tell its files from those of another font's folder of the
+  // same name; 0 for a new layer or where the file system keeps no birth time.
+  std::uint64_t folder_device = 0, folder_inode = 0;
+  std::int64_t folder_born_ns = 0;
   bool operator==(const Layer& other) const { return name == other.name && glyphs == other.glyphs && info == other.info; }
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "zarvel/ufo/font.hpp"
 
 namespace zarvel::ufo {
+
+// What the data and images stores of a font may hold together: each is read whole into memory,
+// and a few sparse files could otherwise claim more than the machine has.
+inline constexpr std::uintmax_t kMaxStoreBytes = std::uintmax_t{1} << 30;
+// The largest features.fea read: the text is parsed once read, which takes many times its size.
+inline constexpr std::uintmax_t kMaxFeatureBytes = std::uintmax_t{64} << 20;
 
 struct LoadOptions {
   // A caller that replaces the feature text before saving skips the file on disk, so a

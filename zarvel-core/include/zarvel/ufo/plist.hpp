@@ -52,10 +52,12 @@ PlistValue* dict_find(PlistDict& dict, std::string_view key);
 void dict_set(PlistDict& dict, std::string key, PlistValue value);
 bool dict_erase(PlistDict& dict, std::string_view key);
 
-// A whole property-list document; nothing when the bytes are not one.
+// A whole property-list document, read as fontTools' plistlib reads it (what it takes is taken,
+// with the same meaning; a real may be "nan" or "inf"); nothing when the bytes are not one.
 std::optional<PlistValue> parse_plist(std::string_view bytes);
 // The document in XML with one tab per level; nothing when a value cannot be
-// represented (text that is not UTF-8 or holds characters XML forbids, a non-finite real).
+// represented (text that is not UTF-8 or holds characters XML forbids). A non-finite real is
+// written as Python writes it: "nan", "inf", "-inf".
 std::optional<std::string> write_plist(const PlistValue& value);
 
 }  // namespace zarvel::ufo

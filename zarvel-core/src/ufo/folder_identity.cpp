@@ -1,0 +1,29 @@
+#include "folder_identity.hpp"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace zarvel::ufo::detail {
+
+FolderIdentity identify_folder(const std::filesystem::path& path) {
+#if defined(__linux__)
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, &info) != 0 ||
+      !S_ISDIR(info.stx_mode)) {
+    return {};
+  }
+  constexpr std::int64_t kBillion = 1000000000;
+  const std::int64_t born = (info.stx_mask & STATX_BTIME) != 0
+                                ? static_cast<std::int64_t>(info.stx_btime.tv_sec) * kBillion + info.stx_btime.tv_nsec
+                                : 0;
+  return {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, born};
+#else
+  (void)path;
+  return {};
+#endif
+}
+
+}  // namespace zarvel::ufo::detail

@@ -1,0 +1,302 @@
+// What a save must never do to the folder it replaces: drop what it did not write, undo another
+// program's change, widen a file's permissions, or fail without saying why.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "staged_write.hpp"
+#include "test_support.hpp"
+#include "tree_stamps.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
+#include "zarvel/ufo/load_ufo.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
+
+namespace zarvel::ufo {
+namespace {
+
+using namespace testing;
+
+fs::path copy_fixture(const TempDir& dir, const char* name) {
+  const auto ufo = dir / name;
+  EXPECT_FALSE(copy_directory_recursive(kFixtures / name, ufo));
+  return ufo;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777U;
+}
+
+// Runs `work` in a child process and answers what it answered: limits and identities set there
+// leave the test process as it was. As the superuser the child first becomes an ordinary user
+// (who must own what it works on), so that permissions apply to it.
+std::string in_child(const std::function<std::string()>& work, bool unprivileged = false) {
+  wait_for_pending_removals();  // no thread of the library holds a lock the child would need
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    constexpr uid_t kNobody = 65534;
+    if (unprivileged && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+    const auto answer = work();
+    const auto written = ::write(pipe_ends[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return answer;
+}
+
+void give_to_nobody(const fs::path& root) {
+  if (::geteuid() != 0) return;
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::lchown(root.c_str(), kNobody, kNobody), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+}
+
+std::int64_t modified_ns(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Waits until the file system's clock, which stamps in ticks, has moved past `path`'s stamp, so
+// that a change made now gives it a new one. `scratch`: a folder to probe the clock in.
+void wait_for_clock_past(const fs::path& path, const fs::path& scratch) {
+  const auto stamped = modified_ns(path);
+  const auto probe = scratch / "clock-probe";
+  while (true) {
+    write_text(probe, "");
+    const auto now = modified_ns(probe);
+    fs::remove(probe);
+    if (now > stamped) return;
+    std::this_thread::yield();
+  }
+}
+
+std::string save_answer(const Font& font, const fs::path& target) {
+  const auto saved = save_ufo(font, target);
+  wait_for_pending_removals();
+  return saved ? std::string("saved") : saved.error();
+}
+
+// Format 2 has no layers but the default one, yet AFDKO's tools keep processed glyphs in a layer
+// folder that a layercontents.plist of their own lists; the images store may hold a version
+// control system's folder. Neither is the writer's, so both stay.
+TEST(SaveSafetyTest, FoldersTheReaderLeftAloneSurviveAnInPlaceSave) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Old2.ufo");
+  write_text(ufo / "layercontents.plist",
+             plist("<array><array><string>public.default</string><string>glyphs</string></array>"
+                   "<array><string>com.adobe.type.processedglyphs</string>"
+                   "<string>glyphs.com.adobe.type.processedglyphs</string></array></array>"));
+  const auto processed = ufo / "glyphs.com.adobe.type.processedglyphs";
+  write_text(processed / "contents.plist", plist("<dict><key>O</key><string>O_.glif</string></dict>"));
+  write_text(processed / "O_.glif", glif("O"));
+  write_text(ufo / "images" / ".svn" / "entries", "12\n");
+  auto font = load(ufo);
+  ASSERT_EQ(font.layers.size(), 1U) << "format 2: only the default layer is read";
+  EXPECT_TRUE(font.images.empty()) << "folders inside the images store are no images";
+
+  ASSERT_EQ(save_answer(font, ufo), "saved");
+  EXPECT_EQ(read_text(processed / "O_.glif"), glif("O"));
+  EXPECT_TRUE(fs::exists(processed / "contents.plist"));
+  EXPECT_EQ(read_text(ufo / "images" / ".svn" / "entries"), "12\n");
+  EXPECT_EQ(load(ufo).layers.size(), 1U) << "the folder is kept, not listed as a layer of the font";
+
+  // A format 3 font lists its layers itself: one the font no longer has goes.
+  auto saved = load(ufo);
+  Layer extra;
+  extra.name = "extra";
+  saved.layers.push_back(std::move(extra));
+  ASSERT_EQ(save_answer(saved, ufo), "saved");
+  saved = load(ufo);
+  ASSERT_EQ(saved.layers.size(), 2U);
+  const auto extra_folder = ufo / saved.layers[1].directory;
+  ASSERT_TRUE(fs::exists(extra_folder));
+  saved.layers.pop_back();
+  ASSERT_EQ(save_answer(saved, ufo), "saved");
+  EXPECT_FALSE(fs::exists(extra_folder));
+  EXPECT_TRUE(fs::exists(processed / "O_.glif")) << "still carried over";
+}
+
+TEST(SaveSafetyTest, AGlyphFileAnotherProgramChangedAfterTheReadIsNotWrittenBack) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Rich.ufo");
+  ASSERT_EQ(save_answer(load(ufo), ufo), "saved");  // the writer's own form, so files are linked
+  auto font = load(ufo);
+  font.features = "# edited\n";
+  // Another program replaces one glyph file (a new file renamed over it), as editors do.
+  const auto changed = glif("A", "\t<advance width=\"999\"/>\n");
+  write_text(dir / "A_.glif.new", changed);
+  fs::rename(dir / "A_.glif.new", ufo / "glyphs" / "A_.glif");
+
+  EXPECT_EQ(save_answer(font, ufo),
+            "'glyphs/A_.glif' in '" + ufo.string() +
+                "' was changed by another program while the font was being saved; the font folder was left as it was");
+  EXPECT_EQ(read_text(ufo / "glyphs" / "A_.glif"), changed);
+  EXPECT_NE(read_text(ufo / "features.fea"), "# edited\n");
+
+  // Read again, the font holds the change, and saves.
+  font = load(ufo);
+  font.features = "# edited\n";
+  ASSERT_EQ(save_answer(font, ufo), "saved");
+  EXPECT_EQ(read_text(ufo / "glyphs" / "A_.glif"), changed);
+}
+
+TEST(SaveSafetyTest, StampsShowEveryChangeButTheLinksASaveAdds) {
+  TempDir dir;
+  const auto root = dir / "Font.ufo";
+  for (const char* name : {"glyphs/a.glif", "glyphs/b.glif", "glyphs/c.glif", "notes.txt", "gone.txt"}) {
+    write_text(root / name, name);
+  }
+  const detail::UnstampedNames glyph_files = {{"glyphs", {"a.glif", "b.glif"}}};
+  const auto before = detail::TreeStamps::take(root);
+  const auto before_but_glyphs = detail::TreeStamps::take(root, &glyph_files);
+  ASSERT_TRUE(before && before_but_glyphs);
+  EXPECT_TRUE(before->changes_since(*before).empty());
+  wait_for_clock_past(root / "glyphs", dir.path());
+
+  fs::create_hard_link(root / "glyphs" / "a.glif", dir / "linked.glif");  // what a save does: no change
+  write_text(dir / "b.new", "replaced");
+  fs::rename(dir / "b.new", root / "glyphs" / "b.glif");
+  {
+    std::ofstream append(root / "glyphs" / "c.glif", std::ios::app);  // written in place
+    append << "more";
+  }
+  fs::remove(root / "gone.txt");
+  write_text(root / "new" / "file.txt", "x");
+  fs::permissions(root / "notes.txt", fs::perms::owner_read);
+
+  const auto after = detail::TreeStamps::take(root);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->changes_since(*before), (std::vector<std::string>{"glyphs", "glyphs/b.glif", "glyphs/c.glif", "gone.txt",
+                                                                     "new", "new/file.txt", "notes.txt"}));
+  // Glyph files left out still show as their folder's change when replaced.
+  const auto after_but_glyphs = detail::TreeStamps::take(root, &glyph_files);
+  ASSERT_TRUE(after_but_glyphs);
+  EXPECT_EQ(after_but_glyphs->changes_since(*before_but_glyphs),
+            (std::vector<std::string>{"glyphs", "glyphs/c.glif", "gone.txt", "new", "new/file.txt", "notes.txt"}));
+}
+
+TEST(SaveSafetyTest, ModesOfFilesAndFoldersAreKeptNeverWidened) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Rich.ufo");
+  struct Kept {
+    const char* path;
+    unsigned mode;
+  };
+  const Kept cases[] = {
+      {"fontinfo.plist", 0600},               // written again by the writer
+      {"glyphs/B_.glif", 0600},               // a glyph the save changes
+      {"glyphs/a.glif", 0640},                // an unchanged glyph
+      {"data/com.example.tool/state.json", 0600},  // a store file
+      {"data", 0700},                         // a store folder
+      {"glyphs", 0750},                       // a layer folder
+      {"features/extra.fea", 0600},           // carried over
+      {"features", 0700},                     // a carried folder
+      {"lib.plist", 0664},                    // wider than the umask gives
+  };
+  write_text(ufo / "data" / "com.example.tool" / "state.json", "{}");
+  for (const auto& c : cases) fs::permissions(ufo / c.path, static_cast<fs::perms>(c.mode));
+  auto font = load(ufo);
+  font.layers[font.default_layer].glyphs.at("B").width += 1;
+  ASSERT_EQ(save_answer(font, ufo), "saved");
+  for (const auto& c : cases) EXPECT_EQ(mode_of(ufo / c.path), c.mode) << c.path;
+  EXPECT_EQ(mode_of(ufo / "glyphs" / "A_.glif"), detail::created_mode(0666)) << "others as created";
+}
+
+TEST(SaveSafetyTest, AReadOnlyFolderInsideIsKeptAndTheFolderItReplacedStillGoes) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Rich.ufo");
+  fs::permissions(ufo / "features", static_cast<fs::perms>(0555));
+  give_to_nobody(dir.path());
+  // As its owner, not the superuser, whom no mode stops.
+  const auto answer = in_child(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if (auto saved = save_answer(load(ufo), ufo); saved != "saved") return saved;
+        }
+        return std::string("saved");
+      },
+      true);
+  EXPECT_EQ(answer, "saved");
+  EXPECT_EQ(mode_of(ufo / "features"), 0555U);
+  EXPECT_EQ(read_text(ufo / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Rich.ufo"}) << "no replaced folder left behind";
+}
+
+TEST(SaveSafetyTest, AFolderMadeReadOnlyIsNotReplaced) {
+  TempDir dir;
+  const auto ufo = copy_fixture(dir, "Old1.ufo");
+  auto font = load(ufo);
+  font.set_family_name("Changed");
+  fs::permissions(ufo, static_cast<fs::perms>(0555));
+  EXPECT_EQ(save_answer(font, ufo),
+            "no permission to save over the font folder '" + ufo.string() + "': Permission denied (os error 13)");
+  EXPECT_EQ(load(ufo).family_name(), load(kFixtures / "Old1.ufo").family_name());
+  EXPECT_EQ(mode_of(ufo), 0555U);
+
+  fs::permissions(ufo, static_cast<fs::perms>(0755));
+  ASSERT_EQ(save_answer(font, ufo), "saved");
+  EXPECT_EQ(load(ufo).family_name(), "Changed");
+}
+
+TEST(SaveSafetyTest, FailuresSayWhatFailedAndWhy) {
+  {
+    // An extra file nobody may read is no failure to create the font's folder.
+    TempDir dir;
+    const auto ufo = copy_fixture(dir, "Old1.ufo");
+    write_text(ufo / "private.txt", "secret");
+    fs::permissions(ufo / "private.txt", fs::perms::none);
+    give_to_nobody(dir.path());
+    const auto answer = in_child([&] { return save_answer(load(ufo), ufo); }, true);
+    EXPECT_EQ(answer, "failed to carry over 'private.txt' from the font folder: Permission denied (os error 13)");
+  }
+  {
+    // A parent folder nobody may write to.
+    TempDir dir;
+    const auto ufo = copy_fixture(dir, "Old1.ufo");
+    fs::permissions(dir.path(), static_cast<fs::perms>(0555));
+    give_to_nobody(dir.path());
+    const auto answer = in_child([&] { return save_answer(load(ufo), ufo); }, true);
+    EXPECT_EQ(answer, "failed to create target font directory: Permission denied (os error 13)");
+  }
+  {
+    // A disk that takes no more: the file size limit stands in for a full one.
+    TempDir dir;
+    auto font = load(kFixtures / "Old1.ufo");
+    font.images["big.png"] = std::vector<std::uint8_t>(1 << 20, 7);
+    const auto answer = in_child([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{512 << 10, 512 << 10};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      return save_answer(font, dir / "Out.ufo");
+    });
+    EXPECT_EQ(answer, "failed to write image file 'images/big.png': File too large (os error 27)");
+    EXPECT_FALSE(fs::exists(dir / "Out.ufo"));
+  }
+}
+
+}  // namespace
+}  // namespace zarvel::ufo
