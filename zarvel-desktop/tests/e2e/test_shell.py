@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import App, InvokeError, wait_until
+from harness import App, InvokeError, Xvfb, free_port, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_UFO = os.path.join(HERE, "..", "..", "..", "examples", "Sample.ufo")
@@ -225,6 +225,102 @@ class Environment(unittest.TestCase):
                 self.assertEqual(env.get(b"GDK_BACKEND"), b"x11")
                 self.assertEqual(env.get(b"WEBKIT_DISABLE_COMPOSITING_MODE"), b"1")
                 self.assertEqual(env.get(b"WEBKIT_DISABLE_DMABUF_RENDERER"), b"1")
+
+
+def descendants(pid):
+    """`pid` and every process started below it."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+    found = {pid}
+    while True:
+        more = {child for child, parent in parents.items() if parent in found} - found
+        if not more:
+            return found
+        found |= more
+
+
+def listening_ports(pids):
+    """The TCP ports on which any of `pids` listens."""
+    ports = {}
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                next(f)
+                for line in f:
+                    fields = line.split()
+                    if fields[3] == "0A":  # listening
+                        ports[f"socket:[{fields[9]}]"] = int(fields[1].rsplit(":", 1)[1], 16)
+        except OSError:
+            continue
+    found = set()
+    for pid in pids:
+        try:
+            fds = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                found.add(ports[os.readlink(f"/proc/{pid}/fd/{fd}")])
+            except (OSError, KeyError):
+                continue
+    return found
+
+
+def command_names(pids):
+    names = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                names.add(f.read().strip())
+        except OSError:
+            continue
+    return names
+
+
+class Inspector(unittest.TestCase):
+    def test_a_normal_start_opens_no_inspector_server(self):
+        # With ZARVEL_E2E=1 the same start listens on both addresses: that is how the check
+        # below would see a server opened.
+        for name, extra, listening in (("tests", {"ZARVEL_E2E": "1"}, True), ("normal", {}, False)):
+            with self.subTest(name):
+                xvfb = Xvfb()
+                self.addCleanup(xvfb.stop)
+                server, http_server = free_port(), free_port()
+                env = dict(os.environ, DISPLAY=xvfb.display, GSETTINGS_BACKEND="memory",
+                           WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{server}",
+                           WEBKIT_INSPECTOR_HTTP_SERVER=f"127.0.0.1:{http_server}", **extra)
+                if not extra:
+                    env.pop("ZARVEL_E2E", None)
+                env.pop("WAYLAND_DISPLAY", None)
+                proc = subprocess.Popen([os.environ.get("ZARVEL_BIN", "build/bin/zarvel")], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    # The window is shown and the web engine runs the page.
+                    wait_until(lambda: subprocess.run(
+                        ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "ZARVEL"],
+                        env=dict(os.environ, DISPLAY=xvfb.display), capture_output=True).stdout.strip(),
+                        timeout=30, what="the window")
+                    wait_until(lambda: "WebKitWebProces" in command_names(descendants(proc.pid)), timeout=30,
+                               what="the web process")
+                    ports = listening_ports(descendants(proc.pid))
+                    if listening:
+                        self.assertEqual(ports, {server, http_server})
+                    else:
+                        self.assertEqual(ports, set())
+                        for env in child_environments(proc.pid):
+                            self.assertNotIn(b"WEBKIT_INSPECTOR_SERVER", env)
+                            self.assertNotIn(b"WEBKIT_INSPECTOR_HTTP_SERVER", env)
+                    self.assertIsNone(proc.poll())
+                finally:
+                    proc.terminate()
+                    proc.wait(30)
+                    proc.stdin.close()
 
 
 class Exits(unittest.TestCase):
