@@ -34,8 +34,10 @@ constexpr int kFatalExit = 101;
 constexpr std::size_t kCompileWorkers = 2;
 
 // A save answers before the folder it replaced is gone; ending first would leave that hidden copy
-// of the old font beside the user's. A removal still running after this long (a hung network
-// disk) is left: the next save of that font sweeps what remains.
+// of the old font beside the user's. The window is gone by now, so nobody sees the wait (for a
+// font of 20,000 glyphs well under a second: the new folder links most files of the old one). A
+// removal still running after this long (a hung network disk) is left: the next save of that font
+// sweeps what remains.
 constexpr auto kRemovalWait = std::chrono::seconds(30);
 
 void finish_folder_removals() {

@@ -285,42 +285,45 @@ def command_names(pids):
 
 class Inspector(unittest.TestCase):
     def test_a_normal_start_opens_no_inspector_server(self):
-        # With ZARVEL_E2E=1 the same start listens on both addresses: that is how the check
-        # below would see a server opened.
-        for name, extra, listening in (("tests", {"ZARVEL_E2E": "1"}, True), ("normal", {}, False)):
-            with self.subTest(name):
-                xvfb = Xvfb()
-                self.addCleanup(xvfb.stop)
-                server, http_server = free_port(), free_port()
-                env = dict(os.environ, DISPLAY=xvfb.display, GSETTINGS_BACKEND="memory",
-                           WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{server}",
-                           WEBKIT_INSPECTOR_HTTP_SERVER=f"127.0.0.1:{http_server}", **extra)
-                if not extra:
-                    env.pop("ZARVEL_E2E", None)
-                env.pop("WAYLAND_DISPLAY", None)
-                proc = subprocess.Popen([os.environ.get("ZARVEL_BIN", "build/bin/zarvel")], env=env,
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                try:
-                    # The window is shown and the web engine runs the page.
-                    wait_until(lambda: subprocess.run(
-                        ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "ZARVEL"],
-                        env=dict(os.environ, DISPLAY=xvfb.display), capture_output=True).stdout.strip(),
-                        timeout=30, what="the window")
-                    wait_until(lambda: "WebKitWebProces" in command_names(descendants(proc.pid)), timeout=30,
-                               what="the web process")
-                    ports = listening_ports(descendants(proc.pid))
-                    if listening:
-                        self.assertEqual(ports, {server, http_server})
+        # Under test (ZARVEL_E2E=1) the same start listens on the address: that is how the check
+        # would see a server opened. The web engine opens it before it starts the page's process.
+        for variable in ("WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"):
+            for name, extra in (("tests", {"ZARVEL_E2E": "1"}), ("normal", {})):
+                with self.subTest(variable=variable, start=name):
+                    port = free_port()
+                    ports, leaked = self.start_and_look(dict(extra, **{variable: f"127.0.0.1:{port}"}))
+                    if extra:
+                        self.assertIn(port, ports)
                     else:
                         self.assertEqual(ports, set())
-                        for env in child_environments(proc.pid):
-                            self.assertNotIn(b"WEBKIT_INSPECTOR_SERVER", env)
-                            self.assertNotIn(b"WEBKIT_INSPECTOR_HTTP_SERVER", env)
-                    self.assertIsNone(proc.poll())
-                finally:
-                    proc.terminate()
-                    proc.wait(30)
-                    proc.stdin.close()
+                        self.assertEqual(leaked, [])
+
+    def start_and_look(self, extra):
+        """Starts the program with `extra` in its environment; answers the ports it listens on once
+        the page runs, and the inspector variables its helper processes got."""
+        xvfb = Xvfb()
+        self.addCleanup(xvfb.stop)
+        env = dict(os.environ, DISPLAY=xvfb.display, GSETTINGS_BACKEND="memory")
+        for name in ("ZARVEL_E2E", "WAYLAND_DISPLAY", "WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"):
+            env.pop(name, None)
+        env.update(extra)
+        proc = subprocess.Popen([os.environ.get("ZARVEL_BIN", "build/bin/zarvel")], env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "ZARVEL"],
+                env=dict(os.environ, DISPLAY=xvfb.display), capture_output=True).stdout.strip(),
+                timeout=30, what="the window")
+            wait_until(lambda: "WebKitWebProces" in command_names(descendants(proc.pid)), timeout=30,
+                       what="the page's process")
+            ports = listening_ports(descendants(proc.pid))
+            leaked = [key for env in child_environments(proc.pid) for key in env if key.startswith(b"WEBKIT_INSPECTOR")]
+            self.assertIsNone(proc.poll())
+            return ports, leaked
+        finally:
+            proc.terminate()
+            proc.wait(30)
+            proc.stdin.close()
 
 
 class Exits(unittest.TestCase):
