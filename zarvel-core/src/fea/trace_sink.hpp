@@ -2,6 +2,7 @@
 // Where the builder's substitution trace lines go: straight to the caller's writer, or kept until
 // the whole parse is known to succeed and then handed over in runs of whole lines.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,15 @@ class TraceSink {
   }
   TraceSink(const TraceSink&) = delete;
   TraceSink& operator=(const TraceSink&) = delete;
-  ~TraceSink() { flush(); }
+  // Never throws: while a failed parse unwinds (out of memory, say), an exception from here would
+  // end the program. The lines of a parse that failed are not written.
+  ~TraceSink() {
+    if (std::uncaught_exceptions() > exceptions_at_start_) return;
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
 
   // "Matched substitution rule: {form} for input: {input}"
   // Nothing at all without a writer.
@@ -86,6 +95,7 @@ class TraceSink {
   static constexpr std::size_t kRun = 16 * 1024;
   static constexpr std::size_t kLineRoom = 256;  // a longer line only grows the buffer
   const TraceWriter& writer_;
+  const int exceptions_at_start_ = std::uncaught_exceptions();
   std::string_view text_;
   bool deferred_ = false;
   std::vector<Kept> kept_;

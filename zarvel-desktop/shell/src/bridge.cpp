@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "shell_impl.hpp"
+#include "zarvel/shell/bridge_request.hpp"
+#include "zarvel/shell/failure_text.hpp"
 #include "zarvel/shell/gzip.hpp"
 #include "zarvel/shell/local_origin.hpp"
 #include "zarvel/shell/random_key.hpp"
@@ -76,23 +78,24 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);
-  impl->handle_message(text, std::move(respond), std::move(respond_with_bytes));
+  // Nothing may escape into the signal's C frames: that would end the program.
+  try {
+    impl->handle_message(text, respond, std::move(respond_with_bytes));
+  } catch (...) {
+    respond(false, json_text("request failed: " + current_failure_text()));
+  }
   g_free(text);
   return TRUE;
-}
-
-std::optional<std::vector<std::uint8_t>> decode_base64(const std::string& text) {
-  gsize size = 0;
-  guchar* data = g_base64_decode(text.c_str(), &size);
-  if (data == nullptr) return std::nullopt;
-  std::vector<std::uint8_t> out(data, data + size);
-  g_free(data);
-  return out;
 }
 
 std::string string_arg(const nlohmann::json& args, const char* key) {
   auto it = args.find(key);
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool bool_arg(const nlohmann::json& args, const char* key) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_boolean() && it->get<bool>();
 }
 
 DialogKind dialog_kind(const nlohmann::json& args) {
@@ -150,30 +153,35 @@ std::optional<std::string> Shell::Impl::shown_origin() const {
 
 bool Shell::Impl::page_is_local() const { return shown_origin().has_value(); }
 
+namespace {
+
+// The refusal of a shell command whose arguments hold a value nested too deep.
+std::optional<std::string> too_deep_refusal(const std::string& command, const nlohmann::json& args) {
+  if (is_too_deep(args)) return "malformed request";
+  if (!args.is_object()) return std::nullopt;
+  for (const auto& [key, value] : args.items()) {
+    if (is_too_deep(value)) return invalid_args_text(key, command, kTooDeep);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Nothing here copies the arguments: a big text is moved into the task that reads it.
 void Shell::Impl::handle_message(const std::string& text, Responder respond, BytesResponder respond_with_bytes) {
-  nlohmann::json request = nlohmann::json::parse(text, nullptr, false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+  auto request = read_bridge_request(text);
+  if (!request) {
     respond(false, json_text("malformed request"));
     return;
   }
-  if (!request.contains("token") || request["token"] != channel_token) {
+  if (request->token != channel_token) {
     respond(false, json_text("request refused: it does not come from the application's page"));
     return;
   }
-  const std::string command = request["cmd"].get<std::string>();
-  Payload payload;
-  nlohmann::json args = nlohmann::json::object();
-  if (request.contains("bytes")) {
-    auto bytes = request["bytes"].is_string() ? decode_base64(request["bytes"].get<std::string>()) : std::nullopt;
-    if (!bytes) {
-      respond(false, json_text("malformed request"));
-      return;
-    }
-    payload = std::move(*bytes);
-  } else {
-    if (request.contains("args")) args = request["args"];
-    payload = args;
-  }
+  static const nlohmann::json kNoArgs = nlohmann::json::object();
+  const auto* json_args = std::get_if<nlohmann::json>(&request->payload);
+  const nlohmann::json& args = json_args != nullptr ? *json_args : kNoArgs;
+  const std::string command = request->command;
 
   CallOrigin origin{page_is_local(), settings.window.label, settings.window.label};
   if (auto refusal = check_grant(settings.grants, command, origin, args)) {
@@ -181,17 +189,20 @@ void Shell::Impl::handle_message(const std::string& text, Responder respond, Byt
     return;
   }
   if (command.starts_with("plugin:")) {
+    if (auto refusal = too_deep_refusal(command, args)) {
+      respond(false, json_text(*refusal));
+      return;
+    }
     // The page hands its own emitted events to its listeners after they are admitted here, so
     // their payloads never cross the bridge twice.
-    const bool page_delivers = request.value("delivered_by_page", false);
-    if (!handle_shell_command(command, args, page_delivers, respond)) {
+    if (!handle_shell_command(command, args, request->delivered_by_page, respond)) {
       respond(false, json_text("Command " + command + " not found"));
     }
     return;
   }
   if (!command_handler ||
-      !command_handler(Invocation{command, std::move(payload), respond, std::move(respond_with_bytes),
-                                  string_arg(request, "answer")})) {
+      !command_handler(Invocation{std::move(request->command), std::move(request->payload), respond,
+                                  std::move(respond_with_bytes), std::move(request->answer_form)})) {
     respond(false, json_text("Command " + command + " not found"));
   }
 }
@@ -235,7 +246,7 @@ bool Shell::Impl::handle_shell_command(const std::string& command, const nlohman
       impl->show_message_dialog(kind, title, message, buttons, [respond](bool yes) { respond(true, yes ? "true" : "false"); });
     });
   } else if (command == "plugin:dialog|open") {
-    const bool directory = args.value("directory", false);
+    const bool directory = bool_arg(args, "directory");
     ask_main([=](Impl* impl) {
       impl->show_choose_dialog(directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, title,
                                std::nullopt, [respond](auto path) { respond(true, json_text(path_or_null(path))); });

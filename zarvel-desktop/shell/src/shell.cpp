@@ -1,3 +1,6 @@
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -111,6 +114,14 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 void on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
   std::fprintf(stderr, "❌ The page %s could not be loaded: %s\n", uri, error != nullptr ? error->message : "unknown error");
+}
+
+// Ends the loop with the code a shell gives a process the signal ended; the source goes with
+// it, so the signal's default action is back for a second one.
+template <int Signal>
+gboolean on_termination(gpointer data) {
+  static_cast<Shell::Impl*>(data)->end_loop(128 + Signal);
+  return G_SOURCE_REMOVE;
 }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -236,10 +247,17 @@ int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
       return 101;
     }
   }
+  // Asked to end (logout, shutdown, kill, Ctrl+C in a terminal): the loop ends as on closing, so
+  // the caller's clean-up runs; unsaved changes are not asked about. A second signal kills.
+  g_unix_signal_add(SIGTERM, on_termination<SIGTERM>, &s);
+  g_unix_signal_add(SIGINT, on_termination<SIGINT>, &s);
+  g_unix_signal_add(SIGHUP, on_termination<SIGHUP>, &s);
   s.loop_running = true;
   gtk_main();
   s.loop_running = false;
   s.loop_ended = true;
+  // The window is gone, but X may not know yet: the caller can take a while to end.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
   return s.exit_code;
 }
 

@@ -54,7 +54,7 @@ std::string describe_json_value(const nlohmann::json& value) {
 }
 
 std::string ArgReader::wrap(std::string_view key, const std::string& why) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + why;
+  return shell::invalid_args_text(key, command_, why);
 }
 
 Result<const nlohmann::json*, std::string> ArgReader::lookup(std::string_view key, bool required) const {
@@ -63,8 +63,10 @@ Result<const nlohmann::json*, std::string> ArgReader::lookup(std::string_view ke
                " but the IPC call used a bytes payload");
   }
   const auto& object = std::get<nlohmann::json>(payload_);
+  if (shell::is_too_deep(object)) return Err(std::string(shell::kTooDeep));
   if (object.is_object()) {
     auto found = object.find(key);
+    if (found != object.end() && shell::is_too_deep(*found)) return Err(std::string(shell::kTooDeep));
     if (found != object.end()) return &*found;
   }
   if (!required) return static_cast<const nlohmann::json*>(nullptr);

@@ -1,28 +1,40 @@
 #include "zarvel/commands/dispatch.hpp"
 
-#include <exception>
+#include <cstdio>
 #include <utility>
 
 #include "zarvel/commands/protocol.hpp"
+#include "zarvel/shell/failure_text.hpp"
 
 namespace zarvel::app {
 namespace {
+
+std::string failed_text(const shell::Invocation& call) {
+  return error_json("command " + call.command + " failed: " + shell::current_failure_text());
+}
+
+void answer(shell::Invocation& call, Reply reply) {
+  if (!reply.bytes.empty() && call.respond_with_bytes) {
+    call.respond_with_bytes(std::move(reply.json), std::move(reply.bytes));
+  } else if (call.respond) {
+    call.respond(reply.ok, std::move(reply.json));
+  }
+}
 
 void run_task(AppHandle& app, const CommandSpec& command, shell::Invocation& call) {
   Reply reply;
   try {
     ArgReader args(call.command, call.payload, call.answer_form);
     reply = command.run(app, args);
-  } catch (const std::exception& e) {
-    // A body that throws must still answer, or the page's request would hang forever.
-    reply = {false, error_json("command " + call.command + " failed: " + e.what())};
   } catch (...) {
-    reply = {false, error_json("command " + call.command + " failed")};
+    // A body that throws must still answer, or the page's request would hang forever.
+    reply = {false, failed_text(call)};
   }
-  if (!reply.bytes.empty() && call.respond_with_bytes) {
-    call.respond_with_bytes(std::move(reply.json), std::move(reply.bytes));
-  } else if (call.respond) {
-    call.respond(reply.ok, std::move(reply.json));
+  try {
+    answer(call, std::move(reply));
+  } catch (...) {
+    // An answer too big for the memory left: the page still hears that the command failed.
+    if (call.respond) call.respond(false, failed_text(call));
   }
 }
 
@@ -52,7 +64,12 @@ void OrderedLane::drain() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();
+    // A task that throws must not stop the lane: every later one would wait forever.
+    try {
+      task();
+    } catch (...) {
+      std::fprintf(stderr, "\u274C A queued command failed: %s\n", shell::current_failure_text().c_str());
+    }
   }
 }
 

@@ -2,12 +2,17 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "zarvel/app/application.hpp"
 #include "zarvel/app/menus.hpp"
@@ -18,6 +23,7 @@
 #include "zarvel/config/app_context.hpp"
 #include "zarvel/shell/process_runner.hpp"
 #include "zarvel/shell/shell.hpp"
+#include "zarvel/ufo/save_ufo.hpp"
 
 namespace zarvel::app {
 namespace {
@@ -27,11 +33,36 @@ constexpr int kFatalExit = 101;
 
 constexpr std::size_t kCompileWorkers = 2;
 
+// A save answers before the folder it replaced is gone; ending first would leave that hidden copy
+// of the old font beside the user's. The window is gone by now, so nobody sees the wait (for a
+// font of 20,000 glyphs well under a second: the new folder links most files of the old one). A
+// removal still running after this long (a hung network disk) is left: the next save of that font
+// sweeps what remains.
+constexpr auto kRemovalWait = std::chrono::seconds(30);
+
+void finish_folder_removals() {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  try {
+    std::thread([done] {
+      ufo::wait_for_pending_removals();
+      done->set_value();
+    }).detach();
+  } catch (const std::system_error&) {
+    ufo::wait_for_pending_removals();  // no thread to spare: wait without a bound
+    return;
+  }
+  if (finished.wait_for(kRemovalWait) == std::future_status::timeout) {
+    std::fprintf(stderr, "%s\n", texts::kRemovalUnfinished);
+  }
+}
+
 [[noreturn]] void leave(int code) {
   // A compile still running must not outlive us, nor its copy of the font stay on disk. The
   // folders go first: a compile waiting behind a stopped one must not create another.
   compile::remove_live_compile_folders();
   shell::stop_all_processes();
+  finish_folder_removals();
   std::fflush(nullptr);
   // Worker tasks may still be running; skip static destructors they could be using.
   std::_Exit(code);
@@ -78,12 +109,24 @@ config::AppContext build_context_on_own_thread(const std::function<config::AppCo
   return std::move(*job.context);
 }
 
+bool e2e_requested() {
+  const char* e2e = std::getenv("ZARVEL_E2E");
+  return e2e != nullptr && std::strcmp(e2e, "1") == 0;
+}
+
+// The web engine opens a debugging server on the address either of these names, through which
+// anyone who reaches it can read the page and drive the program. Only the tests keep them.
+void drop_inspector_servers() {
+  if (e2e_requested()) return;
+  unsetenv("WEBKIT_INSPECTOR_SERVER");
+  unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+}
+
 // A normal start never allows automation: it needs both the address that WebKitWebDriver gives the
 // browser it launches and an explicit opt-in.
 bool automation_requested() {
-  const char* e2e = std::getenv("ZARVEL_E2E");
   const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
-  return e2e != nullptr && std::strcmp(e2e, "1") == 0 && inspector != nullptr && inspector[0] != '\0';
+  return e2e_requested() && inspector != nullptr && inspector[0] != '\0';
 }
 
 }  // namespace
@@ -95,6 +138,7 @@ void run_with_context(const std::function<config::AppContext()>& build_context) 
   setenv("GDK_BACKEND", "x11", 1);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+  drop_inspector_servers();
 
   StateLock state;
   const config::AppContext context = build_context_on_own_thread(build_context);

@@ -2,6 +2,8 @@
 #include "zarvel/app/window_events.hpp"
 
 #include "zarvel/app/close_exit.hpp"
+#include "zarvel/app/texts.hpp"
+#include "zarvel/commands/failure_dialog.hpp"
 
 namespace zarvel::app {
 
@@ -9,7 +11,7 @@ void handle_window_event(Application& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEvent::Kind::CloseRequested || event.close_request == nullptr) return;
   if (!close_needs_confirmation(app)) return;
   event.close_request->hold();
-  app.tasks().spawn([&app] { confirm_close_task(app); });
+  app.tasks().spawn([&app] { run_showing_failure(app, texts::kSaveFailedTitle, [&app] { confirm_close_task(app); }); });
 }
 
 }  // namespace zarvel::app

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <chrono>
 #include <future>
+#include <new>
 #include <random>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -20,6 +24,7 @@ using nlohmann::json;
 using zarvel::testing::Answer;
 using zarvel::testing::call;
 using zarvel::testing::FakeApp;
+using zarvel::testing::InlineExecutor;
 
 TEST(Dispatch, RoutesExactlyTheTwelveNames) {
   const char* names[] = {"open_ufo_folder", "save_ufo",  "save_ufo_as",           "save_and_reload",
@@ -75,6 +80,15 @@ TEST(Dispatch, ArgumentFailuresAreAnsweredWithoutRunningTheBody) {
       {"compileandpreview", json::array({1}),
        "invalid args `featureTree` for command `compileandpreview`: command compileandpreview missing required key "
        "featureTree"},
+      // What the bridge leaves of arguments nested too deep to read.
+      {"update_fea_content", json{{"content", shell::too_deep_marker()}},
+       "invalid args `content` for command `update_fea_content`: recursion limit exceeded"},
+      {"compileandpreview", json{{"featureTree", shell::too_deep_marker()}},
+       "invalid args `featureTree` for command `compileandpreview`: recursion limit exceeded"},
+      {"save_ufo_as", json{{"familyname", shell::too_deep_marker()}},
+       "invalid args `familyname` for command `save_ufo_as`: recursion limit exceeded"},
+      {"set_fea_modified", shell::too_deep_marker(),
+       "invalid args `modified` for command `set_fea_modified`: recursion limit exceeded"},
   };
   for (const auto& c : cases) {
     FakeApp app;
@@ -93,6 +107,66 @@ TEST(Dispatch, ExtraKeysAreIgnored) {
   Answer answer = call(app, "set_fea_modified", json{{"modified", true}, {"featureTree", {{"features", ""}}}});
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.json, "null");
+  // Even one the bridge cut for its depth: nothing of it is kept, and nothing reads it.
+  answer = call(app, "set_fea_modified", json{{"modified", false}, {"deep", shell::too_deep_marker()}});
+  EXPECT_TRUE(answer.ok);
+}
+
+// Runs out of memory at the first dialog a command asks for.
+class OutOfMemoryApp : public FakeApp {
+ public:
+  std::optional<std::filesystem::path> pick_folder() override { throw std::bad_alloc(); }
+  std::optional<std::filesystem::path> pick_save_file(const SaveDialogOptions&) override {
+    throw std::runtime_error("no room for the dialog");
+  }
+};
+
+TEST(Dispatch, CommandsThatThrowAnswerWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"open_ufo_folder", "\"command open_ufo_folder failed: not enough memory\""},
+      {"export_ttf", "\"command export_ttf failed: no room for the dialog\""},
+  };
+  for (const auto& [command, text] : cases) {
+    OutOfMemoryApp app;
+    {
+      auto state = app.state().lock();
+      (*state)->ufo_path = "/nonexistent.ufo";
+    }
+    Answer answer = call(app, command, json::object());
+    ASSERT_TRUE(answer.answered) << command;
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.json, text);
+  }
+}
+
+TEST(Dispatch, AnAnswerThatCannotBeSentIsAnsweredAsAFailure) {
+  FakeApp app;
+  InlineExecutor executor;
+  CommandDispatcher dispatcher(app, executor, executor);
+  std::vector<std::pair<bool, std::string>> sent;
+  dispatcher.dispatch_command({"check_unsaved_changes", json::object(), [&](bool ok, std::string text) {
+                                 if (sent.empty() && ok) {
+                                   sent.emplace_back(ok, "(lost)");
+                                   throw std::bad_alloc();
+                                 }
+                                 sent.emplace_back(ok, std::move(text));
+                               }});
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1], std::make_pair(false, std::string("\"command check_unsaved_changes failed: not enough memory\"")));
+}
+
+TEST(Dispatch, OrderedLaneGoesOnAfterATaskThrows) {
+  InlineExecutor executor;
+  auto lane = std::make_shared<OrderedLane>(executor);
+  std::vector<int> ran;
+  ::testing::internal::CaptureStderr();
+  lane->post([&] {
+    ran.push_back(1);
+    throw std::bad_alloc();
+  });
+  lane->post([&] { ran.push_back(2); });
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("not enough memory"), std::string::npos);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
 TEST(Dispatch, ErrorTextsAreAnsweredAsJsonStrings) {

@@ -228,6 +228,59 @@ class RawBytes(unittest.TestCase):
         self.assertEqual(got["text"], "x")
 
 
+class DeepArguments(unittest.TestCase):
+    """A forged call whose arguments nest 100,000 levels deep is refused as an argument error;
+    the program neither crashes nor stops answering."""
+
+    def test_arguments_nested_too_deep_are_refused(self):
+        depth = 100_000
+        refused = "invalid args `{}` for command `{}`: recursion limit exceeded"
+        cases = [
+            ("update_fea_content", {"content": "DEEP"}, refused.format("content", "update_fea_content")),
+            ("highlight_fea", {"content": "DEEP"}, refused.format("content", "highlight_fea")),
+            ("compileandpreview", {"featureTree": "DEEP"}, refused.format("featureTree", "compileandpreview")),
+            ("plugin:event|emit", {"event": "compile-preview-completed", "payload": "DEEP"},
+             refused.format("payload", "plugin:event|emit")),
+            ("update_fea_content", "DEEP", refused.format("content", "update_fea_content")),
+            # Nothing deep is kept of an argument no command reads.
+            ("set_fea_modified", {"modified": False, "extra": "DEEP"}, None),
+        ]
+        with App() as app:
+            app.listen("compile-preview-completed")
+            for command, args, expected in cases:
+                with self.subTest(command=command, args=args):
+                    # The page's own JSON writer is swapped for one that writes the deep value in
+                    # place of the text "DEEP", as a forged page would.
+                    got = app.js_async("""
+                        const [command, sent, depth] = args;
+                        const write = JSON.stringify;
+                        JSON.stringify = (value, ...rest) => write(value, ...rest)
+                            .replace('"DEEP"', '['.repeat(depth) + '1' + ']'.repeat(depth));
+                        try {
+                          return { value: await window.__ZARVEL__.core.invoke(command, sent) };
+                        } catch (e) {
+                          return { error: e };
+                        } finally {
+                          JSON.stringify = write;
+                        }
+                    """, command, args, depth)
+                    self.assertEqual(got, {"error": expected} if expected else {"value": None})
+            self.assertIs(app.invoke("check_unsaved_changes"), False)
+            self.assertEqual(app.events("compile-preview-completed"), [])
+            self.assertIsNone(app.proc.poll())
+        self.assertNotIn("Segmentation", app.stderr)
+
+    def test_arguments_of_the_wrong_type_never_end_the_program(self):
+        # A text where the folder dialog expects a flag: it opens the file dialog as for false.
+        with App() as app:
+            app.js("window.__picked = window.__ZARVEL__.core.invoke('plugin:dialog|open', "
+                   "{title: 'Forged', directory: 'yes'}); return null;")
+            self.assertTrue(app.xdotool("search", "--sync", "--onlyvisible", "--name", "Forged"))
+            app.answer_message_dialog("dismiss")
+            self.assertIsNone(app.js_async("return await window.__picked;"))
+            self.assertIsNone(app.proc.poll())
+
+
 class Server(http.server.ThreadingHTTPServer):
     """Answers a page that would catch the program's events; records every request."""
 

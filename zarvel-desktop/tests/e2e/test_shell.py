@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import App, InvokeError, wait_until
+from harness import App, InvokeError, Xvfb, free_port, wait_until
 from test_project_files import set_editor_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -225,6 +225,105 @@ class Environment(unittest.TestCase):
                 self.assertEqual(env.get(b"GDK_BACKEND"), b"x11")
                 self.assertEqual(env.get(b"WEBKIT_DISABLE_COMPOSITING_MODE"), b"1")
                 self.assertEqual(env.get(b"WEBKIT_DISABLE_DMABUF_RENDERER"), b"1")
+
+
+def descendants(pid):
+    """`pid` and every process started below it."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+    found = {pid}
+    while True:
+        more = {child for child, parent in parents.items() if parent in found} - found
+        if not more:
+            return found
+        found |= more
+
+
+def listening_ports(pids):
+    """The TCP ports on which any of `pids` listens."""
+    ports = {}
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                next(f)
+                for line in f:
+                    fields = line.split()
+                    if fields[3] == "0A":  # listening
+                        ports[f"socket:[{fields[9]}]"] = int(fields[1].rsplit(":", 1)[1], 16)
+        except OSError:
+            continue
+    found = set()
+    for pid in pids:
+        try:
+            fds = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                found.add(ports[os.readlink(f"/proc/{pid}/fd/{fd}")])
+            except (OSError, KeyError):
+                continue
+    return found
+
+
+def command_names(pids):
+    names = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                names.add(f.read().strip())
+        except OSError:
+            continue
+    return names
+
+
+class Inspector(unittest.TestCase):
+    def test_a_normal_start_opens_no_inspector_server(self):
+        # Under test (ZARVEL_E2E=1) the same start listens on the address: that is how the check
+        # would see a server opened. The web engine opens it before it starts the page's process.
+        for variable in ("WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"):
+            for name, extra in (("tests", {"ZARVEL_E2E": "1"}), ("normal", {})):
+                with self.subTest(variable=variable, start=name):
+                    port = free_port()
+                    ports, leaked = self.start_and_look(dict(extra, **{variable: f"127.0.0.1:{port}"}))
+                    if extra:
+                        self.assertIn(port, ports)
+                    else:
+                        self.assertEqual(ports, set())
+                        self.assertEqual(leaked, [])
+
+    def start_and_look(self, extra):
+        """Starts the program with `extra` in its environment; answers the ports it listens on once
+        the page runs, and the inspector variables its helper processes got."""
+        xvfb = Xvfb()
+        self.addCleanup(xvfb.stop)
+        env = dict(os.environ, DISPLAY=xvfb.display, GSETTINGS_BACKEND="memory")
+        for name in ("ZARVEL_E2E", "WAYLAND_DISPLAY", "WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"):
+            env.pop(name, None)
+        env.update(extra)
+        proc = subprocess.Popen([os.environ.get("ZARVEL_BIN", "build/bin/zarvel")], env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "ZARVEL"],
+                env=dict(os.environ, DISPLAY=xvfb.display), capture_output=True).stdout.strip(),
+                timeout=30, what="the window")
+            wait_until(lambda: "WebKitWebProces" in command_names(descendants(proc.pid)), timeout=30,
+                       what="the page's process")
+            ports = listening_ports(descendants(proc.pid))
+            leaked = [key for env in child_environments(proc.pid) for key in env if key.startswith(b"WEBKIT_INSPECTOR")]
+            self.assertIsNone(proc.poll())
+            return ports, leaked
+        finally:
+            proc.terminate()
+            proc.wait(30)
+            proc.stdin.close()
 
 
 class Exits(unittest.TestCase):

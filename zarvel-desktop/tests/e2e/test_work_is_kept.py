@@ -1,6 +1,7 @@
 """The user's work through failures in the real window: a failed open, a font without a feature
 file, dismissed confirmations, failures shown in dialogs, and compiles that never end."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -77,6 +78,29 @@ class WorkIsKept(unittest.TestCase):
             self.assertEqual(app.invoke("save_ufo"), "Successfully updated " + self.ufo)
         self.assertEqual(read(os.path.join(self.ufo, "features.fea")), EDITED)
         self.assertEqual(os.listdir(plain), [])
+
+    def test_an_open_that_runs_out_of_memory_says_so(self):
+        # A feature file of 50 MB, opened with 300 MB left to the program's data: reading and
+        # parsing it needs far more.
+        line = "feature liga { sub f i by f_i; } liga;\n"
+        with open(os.path.join(self.ufo, "features.fea"), "w") as f:
+            f.write("languagesystem DFLT dflt;\n" + line * (50 * 1024 * 1024 // len(line)))
+        with App() as app:
+            app.listen("font-loaded")
+            with open(f"/proc/{app.proc.pid}/status") as f:
+                data = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmData:"))
+            limit = data + 300 * 1024 * 1024
+            resource.prlimit(app.proc.pid, resource.RLIMIT_DATA, (limit, limit))
+            app.key("ctrl+o")
+            app.answer_file_dialog(self.ufo)
+            wait_until(lambda: own_dialog(app, "Open Failed") or app.proc.poll() is not None, timeout=60,
+                       what="the open failure")
+            self.assertIsNone(app.proc.poll())
+            app.screenshot("kept-open-out-of-memory.png")
+            app.answer_message_dialog("ok")
+            self.assertEqual(app.events("font-loaded"), [])
+            self.assertIs(app.invoke("check_unsaved_changes"), False)
+            self.assertNotIn("task failed", app.output()[1])
 
     def test_font_without_feature_file_never_receives_the_earlier_text(self):
         bare = os.path.join(self.work, "Bare.ufo")

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "zarvel/app/close_exit.hpp"
@@ -342,6 +344,43 @@ TEST_F(MenuActions, ExitIsStartedAsATask) {
   EXPECT_TRUE(app_.questions.empty());
   run_tasks();
   EXPECT_EQ(app_.exits, std::vector<int>{0});
+}
+
+// Fails as a machine out of memory does, wherever a task first asks the window for something.
+class OutOfMemoryApp : public FakeApp {
+ public:
+  std::optional<fs::path> pick_folder() override { throw std::bad_alloc(); }
+  std::optional<fs::path> pick_save_file(const app::SaveDialogOptions&) override { throw std::bad_alloc(); }
+  shell::DialogAnswer ask_yes_no(shell::DialogKind, const std::string&, const std::string&) override {
+    throw std::bad_alloc();
+  }
+};
+
+TEST(MenuTaskFailures, WhatATaskThrowsIsShownInItsErrorDialog) {
+  const std::pair<MenuItem, std::string> cases[] = {
+      {MenuItem::OpenUfo, "Open Failed"},
+      {MenuItem::SaveUfoAs, "Save As Failed"},
+      {MenuItem::ExportTtf, "Export Failed"},
+      {MenuItem::Exit, "Save Failed"},
+  };
+  for (const auto& [item, title] : cases) {
+    SCOPED_TRACE(title);
+    OutOfMemoryApp app;
+    app.set_state({"/nonexistent/Font.ufo", "x", true});
+    RecordingExecutor tasks;
+    RecordingExecutor compiles;
+    capture([&] { app::run_menu_action(app, tasks, compiles, item, kAddress); });
+    const auto output = capture([&] {
+      tasks.run_all();
+      compiles.run_all();
+    });
+    EXPECT_EQ(output.err, "\u274C " + title + ": not enough memory\n");
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].kind, shell::DialogKind::Error);
+    EXPECT_EQ(app.messages[0].title, title);
+    EXPECT_EQ(app.messages[0].text, "not enough memory");
+    EXPECT_TRUE(app.exits.empty());
+  }
 }
 
 TEST(PoisonedLock, CloseGoesAheadAndExitDoesNothing) {

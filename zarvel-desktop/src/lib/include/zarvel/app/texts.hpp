@@ -36,4 +36,8 @@ inline constexpr const char* kNoContextThread = "unable to create thread with 8M
 inline constexpr const char* kPluginFailed = "Failed to register plug-in: ";
 inline constexpr const char* kNoMainWindow = "Failed to get main window";
 
+// --- On standard error when the program ends before a replaced font folder is removed.
+inline constexpr const char* kRemovalUnfinished =
+    "\u274C A replaced font folder is still being removed; the next save of that font removes what is left";
+
 }  // namespace zarvel::app::texts
