@@ -1,6 +1,7 @@
 // The coloured copy of the text, drawn under the transparent text box. Lines kept by
 // reuse_rows are the same objects as before, so their rows are left alone; the rows of changed
-// lines are rewritten in place (colour_row_patch.ts).
+// lines are rewritten in place (colour_row_patch.ts). A large change (a font's whole text) is
+// written a slice of rows per animation frame, so the window keeps answering while it is built.
 import { createEffect, onCleanup, type Accessor, type JSX } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
@@ -24,17 +25,40 @@ export function create_row_width(): (width: number) => void {
   };
 }
 
+// Rows written per frame: WebKit lays 2,000 new rows out in about 40 ms on a busy 2-core machine.
+export const ROWS_PER_FRAME = 2000;
+
 export function ColourLayer(props: {
   lines: Accessor<HighlightedLine[]>;
   ref: (element: HTMLDivElement) => void;
+  // After the rows changed, once per frame at most.
+  on_rows_written?: () => void;
+  next_frame: (run: () => void) => void;
 }): JSX.Element {
   let layer: HTMLDivElement | undefined;
   let shown: readonly HighlightedLine[] = [];
+  let target: readonly HighlightedLine[] = [];
+  let pending = false;
+  let disposed = false;
+  onCleanup(() => (disposed = true));
+
+  function write_slice(): void {
+    if (!layer || disposed) return;
+    shown = patch_rows(layer, shown, target, ROWS_PER_FRAME);
+    props.on_rows_written?.();
+    if (shown !== target && !pending) {
+      pending = true;
+      props.next_frame(() => {
+        pending = false;
+        write_slice();
+      });
+    }
+  }
+
   createEffect(() => {
-    const lines = props.lines();
-    if (!layer) return;
-    patch_rows(layer, shown, lines);
-    shown = lines;
+    target = props.lines();
+    // A slice already waits for the next frame: it will write towards the new target.
+    if (!pending) write_slice();
   });
   return (
     <div
