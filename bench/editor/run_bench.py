@@ -144,8 +144,11 @@ LOAD_PROBE = """
 const [expected_length, expected_rows] = arguments;
 const probe = window.__load = { frames: [], event: null, listened: null, shown: null, shown_painted: null,
                                 rows: null, rows_painted: null };
+const layer_rows = document.querySelector('.editor-container [aria-hidden]').children;
+probe.rows_at = [];
 const frame = (t) => {
   probe.frames.push(performance.now());
+  probe.rows_at.push(layer_rows.length);
   requestAnimationFrame(frame);
 };
 requestAnimationFrame(frame);
@@ -277,10 +280,11 @@ def open_font(app: App, ufo: Path) -> None:
                               ".children.length") >= 1000, timeout=120, what="the first colouring")
 
 
-def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = False) -> list:
+def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = False, row: bool = True) -> list:
     """Types `keys` real keys at the end of `line`, one at a time, each measured to the end; with
     `backspace`, each typed key is then taken back with a backspace, measured as well. Each sample
-    also gets `sent_wall`, the wall clock when the key was sent, as a user presses it."""
+    also gets `sent_wall`, the wall clock when the key was sent, as a user presses it. Without
+    `row`, only until the text box shows the key."""
     sent = []
     for key in ["x", None] * keys if backspace else ["x"] * keys:
         typed = app.js(ARM, line, key, selector) + (1 if key else -1)
@@ -297,6 +301,10 @@ def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = F
             except TimeoutError:
                 continue
         sent.append(at)
+        if not row:
+            wait_until(lambda: app.js("return window.__bench.current.box_painted !== undefined"), timeout=120,
+                       what="the key in the text box")
+            return [dict(app.js("return window.__bench.current"), sent_wall=at)]
         wait_until(lambda: app.js("return window.__bench.current === null"), timeout=120,
                    what="the keystroke to be shown")
     samples = app.js("return window.__bench.samples")
@@ -324,6 +332,7 @@ def open_measured(app: App, ufo: Path, text: str) -> dict:
     """Opens the font with the frame probe running; answers the load's timings (ms from the
     "font-loaded" event) and the first key typed as soon as the text is in the box."""
     rows = text.count("\n")
+    wait_until(lambda: app.js("return !!document.querySelector('.editor-container [aria-hidden]')"), what="the editor")
     app.js_async(LOAD_PROBE, len(text), rows)
     app.listen("font-loaded")
     app.key("ctrl+o")
@@ -333,13 +342,16 @@ def open_measured(app: App, ufo: Path, text: str) -> dict:
     # The first key, at once: into the middle of the text while the colour layer is still built.
     app.js(INSTALL)
     click(app, EDITOR_BOX)
-    first = type_keys(app, EDITOR_BOX, rows // 2, 1)[0]
+    first = type_keys(app, EDITOR_BOX, rows // 2, 1, row=False)[0]
     wait_until(lambda: app.js("return window.__load.rows_painted !== null"), timeout=900, what="every row")
-    load = app.js("return window.__load")
+    load = app.js("return {...window.__load, frames: window.__load.frames.slice(-20000), rows_at: window.__load.rows_at.slice(-20000)}")
     event = load["event"]
+    building = [(t, n) for t, n in zip(load["frames"], load["rows_at"]) if event <= t <= load["rows"] + 1]
+    steps = [(b[0] - a[0], b[1] - a[1]) for a, b in zip(building, building[1:]) if b[1] != a[1]]
     worst = app.js(FRAME_GAPS, event, load["rows_painted"] + 500)
     return {"listened": load["listened"] - event, "shown": load["shown_painted"] - event,
             "rows": load["rows_painted"] - event, "worst_frame": worst, "first_key": first,
+            "slices": [n for _, n in steps], "slice_frames": [t for t, _ in steps],
             "layer_rows": app.js("return document.querySelector('.editor-container [aria-hidden]').children.length")}
 
 
@@ -412,6 +424,9 @@ def report(lines: int, result: dict) -> None:
     print(f"  text shown (painted):             {load['shown']:6.0f} ms")
     print(f"  every row in the colour layer:    {load['rows']:6.0f} ms ({load['layer_rows']} rows)")
     print(f"  longest frame until then:         {load['worst_frame']:6.0f} ms")
+    if load["slices"]:
+        print(f"  rows added per frame:             median {statistics.median(load['slices']):.0f}, "
+              f"{len(load['slices'])} frames of median {statistics.median(load['slice_frames']):.0f} ms")
     print(f"  first key, sent to text box painted: {(first['box_painted_wall'] - first['sent_wall'] * 1000):6.0f} ms"
           f" (key event to painted {first['box_painted'] - first['key']:.0f} ms)")
     for title in ("Run Parser", "Validate"):

@@ -25,13 +25,26 @@ export function create_row_width(): (width: number) => void {
   };
 }
 
-// Rows written per frame: WebKit lays 2,000 new rows out in about 40 ms on a busy 2-core machine.
-export const ROWS_PER_FRAME = 2000;
+// Rows written per frame start at FIRST_SLICE and follow the time each slice's frame took (its
+// style, layout and paint as well as the writing), aiming at FRAME_MS: new rows cost WebKit
+// 0.1-1 ms each depending on the machine's load. But every frame that adds rows also makes WebKit
+// lay out the layer over all its rows (about 20 us a row on a loaded machine, whatever the
+// containment), so a slice is never less than an 8th of the rows already shown: the frames never
+// get much longer than that pass itself, and the number of frames grows with the log of the rows.
+const FIRST_SLICE = 200;
+const FRAME_MS = 40;
+const SHARE_OF_SHOWN = 8;
+
+export function next_slice(rows: number, frame_ms: number, shown = 0): number {
+  const least = Math.max(20, Math.floor(shown / SHARE_OF_SHOWN));
+  if (!(frame_ms > 0)) return Math.max(rows, least);
+  return Math.round(Math.min(20000, Math.max(least, rows * Math.min(2, FRAME_MS / frame_ms))));
+}
 
 export function ColourLayer(props: {
   lines: Accessor<HighlightedLine[]>;
   ref: (element: HTMLDivElement) => void;
-  // After the rows changed, once per frame at most.
+  // After a colouring's rows were all written.
   on_rows_written?: () => void;
   next_frame: (run: () => void) => void;
 }): JSX.Element {
@@ -40,16 +53,19 @@ export function ColourLayer(props: {
   let target: readonly HighlightedLine[] = [];
   let pending = false;
   let disposed = false;
+  let slice = FIRST_SLICE;
   onCleanup(() => (disposed = true));
 
   function write_slice(): void {
     if (!layer || disposed) return;
-    shown = patch_rows(layer, shown, target, ROWS_PER_FRAME);
-    props.on_rows_written?.();
+    const started = performance.now();
+    shown = patch_rows(layer, shown, target, slice);
+    if (shown === target) props.on_rows_written?.();
     if (shown !== target && !pending) {
       pending = true;
       props.next_frame(() => {
         pending = false;
+        slice = next_slice(slice, performance.now() - started, shown.length);
         write_slice();
       });
     }
