@@ -30,6 +30,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -51,7 +52,7 @@ window.addEventListener('input', () => {
   const s = bench.current;
   if (!s) return;
   s.input = performance.now();
-  after_paint((t) => { s.box_painted = t; });
+  after_paint((t) => { s.box_painted = t; s.box_painted_wall = performance.timeOrigin + t; });
 }, true);
 window.addEventListener('input', () => {
   if (bench.current) bench.current.handled = performance.now();
@@ -136,6 +137,70 @@ window.__bench.current = { line, kind: ch ? 'type' : 'backspace',
 return at;
 """
 
+# Installed before a font is opened: every animation frame's time (a gap between two frames is
+# the main thread blocked), the "font-loaded" event's arrival, and when the loaded text was shown
+# in the text box and every row of it in the colour layer.
+LOAD_PROBE = """
+const [expected_length, expected_rows] = arguments;
+const probe = window.__load = { frames: [], event: null, listened: null, shown: null, shown_painted: null,
+                                rows: null, rows_painted: null };
+const layer_rows = document.querySelector('.editor-container [aria-hidden]').children;
+probe.rows_at = [];
+const frame = (t) => {
+  probe.frames.push(performance.now());
+  probe.rows_at.push(layer_rows.length);
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+const after_paint = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now())));
+await window.__ZARVEL__.event.listen('font-loaded', () => {
+  // The page's own listener may have run first: the event came in after the last frame before.
+  probe.listened = performance.now();
+  probe.event = probe.frames.length ? probe.frames[probe.frames.length - 1] : probe.listened;
+});
+const box = document.querySelector('.editor-container textarea');
+const layer = document.querySelector('.editor-container [aria-hidden]');
+const check = () => {
+  const now = performance.now();
+  if (probe.shown === null && box.value.length === expected_length) {
+    probe.shown = now;
+    after_paint((t) => { probe.shown_painted = t; });
+  }
+  if (probe.rows === null && layer.children.length === expected_rows) {
+    probe.rows = now;
+    after_paint((t) => { probe.rows_painted = t; });
+  }
+  if (probe.rows === null || probe.shown === null) setTimeout(check, 5);
+};
+check();
+"""
+
+# The longest gap between two frames from `start` on (ms), and the frames seen.
+FRAME_GAPS = """
+const [start, end] = arguments;
+const f = window.__load.frames.filter((t) => t >= start - 1000 && t <= end);
+let worst = 0;
+for (let i = 1; i < f.length; i++) if (f[i] >= start) worst = Math.max(worst, f[i] - f[i - 1]);
+return worst;
+"""
+
+# A toolbar check clicked: from the click to the status line's new text painted.
+CHECK_PROBE = """
+const [title] = arguments;
+const status = document.querySelector('.status-text');
+const button = document.querySelector(`.editor-container button[title="${title}"]`);
+const s = window.__check = { title, click: null, changed: null, painted: null };
+status.textContent = 'Status: measuring';
+button.addEventListener('click', () => { s.click = performance.now(); }, { capture: true, once: true });
+const seen = new MutationObserver(() => {
+  if (s.click === null || s.changed !== null) return;
+  s.changed = performance.now();
+  seen.disconnect();
+  requestAnimationFrame(() => requestAnimationFrame(() => { s.painted = performance.now(); }));
+});
+seen.observe(status, { childList: true, subtree: true, characterData: true });
+"""
+
 EDITOR_BOX = ".editor-container textarea"
 CARET = "return document.querySelector(arguments[0]).selectionStart"
 
@@ -215,25 +280,88 @@ def open_font(app: App, ufo: Path) -> None:
                               ".children.length") >= 1000, timeout=120, what="the first colouring")
 
 
-def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = False) -> list:
+def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = False, row: bool = True) -> list:
     """Types `keys` real keys at the end of `line`, one at a time, each measured to the end; with
-    `backspace`, each typed key is then taken back with a backspace, measured as well."""
+    `backspace`, each typed key is then taken back with a backspace, measured as well. Each sample
+    also gets `sent_wall`, the wall clock when the key was sent, as a user presses it. Without
+    `row`, only until the text box shows the key."""
+    sent = []
     for key in ["x", None] * keys if backspace else ["x"] * keys:
         typed = app.js(ARM, line, key, selector) + (1 if key else -1)
         for _ in range(5):  # a key press can be lost while the window takes the focus
             app.xdotool("windowfocus", "--sync", app.window_id())
+            at = time.time()
             if key:
                 app.xdotool("type", key)
             else:
                 app.xdotool("key", "BackSpace")
             try:
-                wait_until(lambda: app.js(CARET, selector) == typed, timeout=10, what="the typed key")
+                wait_until(lambda: app.js(CARET, selector) == typed, timeout=30, what="the typed key")
                 break
             except TimeoutError:
                 continue
-        wait_until(lambda: app.js("return window.__bench.current === null"), timeout=60,
+        sent.append(at)
+        if not row:
+            wait_until(lambda: app.js("return window.__bench.current.box_painted !== undefined"), timeout=120,
+                       what="the key in the text box")
+            return [dict(app.js("return window.__bench.current"), sent_wall=at)]
+        wait_until(lambda: app.js("return window.__bench.current === null"), timeout=120,
                    what="the keystroke to be shown")
-    return app.js("return window.__bench.samples")
+    samples = app.js("return window.__bench.samples")
+    for sample, at in zip(samples, sent):
+        sample["sent_wall"] = at
+    return samples
+
+
+def web_process_memory(app: App) -> dict:
+    """Resident and peak resident memory (MB) of the window's web process."""
+    children = subprocess.run(["pgrep", "-P", str(app.proc.pid)], capture_output=True, text=True).stdout.split()
+    for pid in children:
+        try:
+            status = Path(f"/proc/{pid}/status").read_text()
+        except OSError:
+            continue
+        if "WebKitWebProcess" not in Path(f"/proc/{pid}/cmdline").read_text(errors="replace"):
+            continue
+        fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+        return {k: int(fields[k].split()[0]) / 1024 for k in ("VmRSS", "VmHWM")}
+    return {}
+
+
+def open_measured(app: App, ufo: Path, text: str) -> dict:
+    """Opens the font with the frame probe running; answers the load's timings (ms from the
+    "font-loaded" event) and the first key typed as soon as the text is in the box."""
+    rows = text.count("\n")
+    wait_until(lambda: app.js("return !!document.querySelector('.editor-container [aria-hidden]')"), what="the editor")
+    app.js_async(LOAD_PROBE, len(text), rows)
+    app.listen("font-loaded")
+    app.key("ctrl+o")
+    app.answer_file_dialog(str(ufo))
+    app.wait_for_event("font-loaded", timeout=600)
+    wait_until(lambda: app.js("return window.__load.shown_painted !== null"), timeout=600, what="the loaded text")
+    # The first key, at once: into the middle of the text while the colour layer is still built.
+    app.js(INSTALL)
+    click(app, EDITOR_BOX)
+    first = type_keys(app, EDITOR_BOX, rows // 2, 1, row=False)[0]
+    wait_until(lambda: app.js("return window.__load.rows_painted !== null"), timeout=900, what="every row")
+    load = app.js("return {...window.__load, frames: window.__load.frames.slice(-20000), rows_at: window.__load.rows_at.slice(-20000)}")
+    event = load["event"]
+    building = [(t, n) for t, n in zip(load["frames"], load["rows_at"]) if event <= t <= load["rows"] + 1]
+    steps = [(b[0] - a[0], b[1] - a[1]) for a, b in zip(building, building[1:]) if b[1] != a[1]]
+    worst = app.js(FRAME_GAPS, event, load["rows_painted"] + 500)
+    return {"listened": load["listened"] - event, "shown": load["shown_painted"] - event,
+            "rows": load["rows_painted"] - event, "worst_frame": worst, "first_key": first,
+            "slices": [n for _, n in steps], "slice_frames": [t for t, _ in steps],
+            "layer_rows": app.js("return document.querySelector('.editor-container [aria-hidden]').children.length")}
+
+
+def run_check(app: App, title: str) -> dict:
+    app.js(CHECK_PROBE, title)
+    click(app, f'.editor-container button[title="{title}"]')
+    wait_until(lambda: app.js("return window.__check.painted !== null"), timeout=600, what=f"{title}'s status")
+    c = app.js("return window.__check")
+    return {"changed": c["changed"] - c["click"], "painted": c["painted"] - c["click"],
+            "worst_frame": app.js(FRAME_GAPS, c["click"], c["painted"])}
 
 
 def click(app: App, selector: str) -> None:
@@ -244,11 +372,14 @@ def click(app: App, selector: str) -> None:
 
 
 def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list,
-             editor_style: str, backspace: bool) -> dict:
+             editor_style: str, backspace: bool, details: bool) -> dict:
     ufo = work / f"Lines{lines}.ufo"
     shutil.copytree(SAMPLE_UFO, ufo)
-    (ufo / "features.fea").write_text(generate(lines, generator), encoding="utf-8")
-    open_font(app, ufo)
+    text = generate(lines, generator)
+    (ufo / "features.fea").write_text(text, encoding="utf-8")
+    load = open_measured(app, ufo, text)
+    app.js_async(SETTLED)
+    checks = [run_check(app, title) for _ in range(3) for title in ("Run Parser", "Validate")]
     if editor_style:
         app.js("const sheet = document.createElement('style'); sheet.textContent = arguments[0];"
                "document.head.appendChild(sheet);",
@@ -257,10 +388,13 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
     click(app, EDITOR_BOX)
     line = lines // 2
     samples = type_keys(app, EDITOR_BOX, line, keys, backspace)
-    spans = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
-    pairs = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
-    redraws = [app.js(FULL_REDRAW) for _ in range(3)]
-    bare = []
+    memory = web_process_memory(app)
+    result = {"load": load, "checks": checks, "samples": samples, "memory": memory, "bare": []}
+    if not details:
+        return result
+    result["spans"] = [app.js_async(BRIDGE, "spans")[0] for _ in range(5)]
+    result["pairs"] = [app.js_async(BRIDGE, "pairs")[0] for _ in range(5)]
+    result["full_redraw"] = [app.js(FULL_REDRAW) for _ in range(3)]
     # The first keys after the editor's page is replaced run while it is still being torn down:
     # a few unmeasured ones first, and each run starts once frames come quickly again.
     app.js(BARE_PAGE, "")
@@ -270,24 +404,79 @@ def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_s
         app.js(BARE_PAGE, extra)
         click(app, "#bare")
         app.js_async(SETTLED)
-        bare.append((extra, type_keys(app, "#bare", line, keys)))
-    return {"samples": samples, "spans": spans, "pairs": pairs, "full_redraw": redraws, "bare": bare}
+        result["bare"].append((extra, type_keys(app, "#bare", line, keys)))
+    return result
 
 
 def describe(values: list) -> str:
     return f"median {statistics.median(values):6.1f} ms (min {min(values):6.1f}, max {max(values):6.1f})"
 
 
+def worst(values: list) -> str:
+    return f"median {statistics.median(values):6.0f} ms, worst {max(values):6.0f} ms"
+
+
+def report(lines: int, result: dict) -> None:
+    load = result["load"]
+    first = load["first_key"]
+    print(f"{lines} lines, opening (from the font-loaded event):")
+    print(f"  the page's own listener done:     {load['listened']:6.0f} ms")
+    print(f"  text shown (painted):             {load['shown']:6.0f} ms")
+    print(f"  every row in the colour layer:    {load['rows']:6.0f} ms ({load['layer_rows']} rows)")
+    print(f"  longest frame until then:         {load['worst_frame']:6.0f} ms")
+    if load["slices"]:
+        print(f"  rows added per frame:             median {statistics.median(load['slices']):.0f}, "
+              f"{len(load['slices'])} frames of median {statistics.median(load['slice_frames']):.0f} ms")
+    print(f"  first key, sent to text box painted: {(first['box_painted_wall'] - first['sent_wall'] * 1000):6.0f} ms"
+          f" (key event to painted {first['box_painted'] - first['key']:.0f} ms)")
+    for title in ("Run Parser", "Validate"):
+        runs = [c for i, c in enumerate(result["checks"]) if ("Run Parser", "Validate")[i % 2] == title]
+        print(f"  {title}: click to status painted {worst([c['painted'] for c in runs])};"
+              f" longest frame {max(c['worst_frame'] for c in runs):.0f} ms")
+    s = [x for x in result["samples"] if x["kind"] == "type"]
+    removed = [x for x in result["samples"] if x["kind"] == "backspace"]
+    print(f"  {len(s)} keys typed in the middle of the text:")
+    print(f"  key sent to text box painted:     {worst([x['box_painted_wall'] - x['sent_wall'] * 1000 for x in s])}")
+    print(f"  key event to input event:         {describe([x['input'] - x['key'] for x in s])}")
+    print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
+    print(f"  key event to text box painted:    {describe([x['box_painted'] - x['key'] for x in s])}")
+    arrived = [x for x in s if 'answered' in x or 'replied' in x]
+    for x in arrived:
+        x.setdefault('answered', x['replied'])
+    if arrived:
+        print(f"  input to answer read:             {describe([x['answered'] - x['input'] for x in arrived])}")
+        print(f"  answer read to row in the page:   {describe([x['shown'] - x['answered'] for x in arrived])}")
+    print(f"  catch-up (row painted - text box painted): {describe([x['layer_painted'] - x['box_painted'] for x in s])}")
+    print(f"  total (key event to row painted): {describe([x['layer_painted'] - x['key'] for x in s])}")
+    if removed:
+        print(f"  backspace, key to text box painted: {describe([x['box_painted'] - x['key'] for x in removed])}")
+        print(f"  backspace, catch-up:              {describe([x['layer_painted'] - x['box_painted'] for x in removed])}")
+    memory = result["memory"]
+    if memory:
+        print(f"  web process: {memory['VmRSS']:.0f} MB resident, peak {memory['VmHWM']:.0f} MB")
+    if "spans" in result:
+        print(f"  highlight_fea alone, in spans:    {describe(result['spans'])}")
+        print(f"  highlight_fea alone, in pairs:    {describe(result['pairs'])}")
+        print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
+    for extra, b in result["bare"]:
+        print(f"  bare text box{' with ' + extra.strip() if extra.strip() else ''}, {len(b)} keystrokes:")
+        print(f"    key to input event:             {describe([x['input'] - x['key'] for x in b])}")
+        print(f"    key to text box painted:        {describe([x['box_painted'] - x['key'] for x in b])}")
+    sys.stdout.flush()
+
+
 def main() -> None:
     parser = argparse.ArgumentParser()
-    parser.add_argument("--keys", type=int, default=15)
-    parser.add_argument("--sizes", default="1000,5000,10000")
+    parser.add_argument("--keys", type=int, default=10)
+    parser.add_argument("--sizes", default="5000,20000,100000")
     parser.add_argument("--bare-style", action="append", default=None,
                         help="extra declarations for the bare text box (repeatable; default: none)")
     parser.add_argument("--backspace", action="store_true",
                         help="take each typed key back with a backspace, which removes its token's span")
     parser.add_argument("--editor-style", default="",
                         help="declarations added by a stylesheet rule to the editor's text box and colour layer")
+    parser.add_argument("--details", action="store_true",
+                        help="also time the colouring call alone, a whole redraw and the bare text box")
     opts = parser.parse_args()
     os.environ.setdefault("ZARVEL_BIN", str(ROOT / "build" / "bin" / "zarvel"))
     generator = os.environ.get("FEA_SAMPLE_TEXT", str(ROOT / "build" / "bench" / "editor" / "fea_sample_text"))
@@ -298,38 +487,8 @@ def main() -> None:
             with App() as app:
                 app.xdotool("windowfocus", "--sync", app.window_id())
                 result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""], opts.editor_style,
-                                  opts.backspace)
-            s = [x for x in result["samples"] if x["kind"] == "type"]
-            removed = [x for x in result["samples"] if x["kind"] == "backspace"]
-            print(f"{lines} lines, {len(s)} keystrokes:")
-            print(f"  key to input event (the browser's own editing): {describe([x['input'] - x['key'] for x in s])}")
-            print(f"  input handler (typing held up):   {describe([x['handled'] - x['input'] for x in s])}")
-            print(f"  key to text box painted:          {describe([x['box_painted'] - x['key'] for x in s])}")
-            print(f"  highlight_fea alone, in spans:    {describe(result['spans'])}")
-            print(f"  highlight_fea alone, in pairs:    {describe(result['pairs'])}")
-            arrived = [x for x in s if 'answered' in x or 'replied' in x]
-            for x in arrived:
-                x.setdefault('answered', x['replied'])
-            print(f"  input to last reply ({len(arrived)} seen):    {describe([x['replied'] - x['input'] for x in arrived])}")
-            print(f"  input to answer read:             {describe([x['answered'] - x['input'] for x in arrived])}")
-            print(f"  answer read to row in the page:   {describe([x['shown'] - x['answered'] for x in arrived])}")
-            print(f"  row in the page to row painted:   {describe([x['layer_painted'] - x['shown'] for x in s])}")
-            print(f"  input to row painted (the layer catching up): {describe([x['layer_painted'] - x['input'] for x in s])}")
-            print(f"  catch-up (row painted - text box painted): {describe([x['layer_painted'] - x['box_painted'] for x in s])}")
-            print(f"  total (key to row in the page):   {describe([x['shown'] - x['key'] for x in s])}")
-            print(f"  total (key to row painted):       {describe([x['layer_painted'] - x['key'] for x in s])}")
-            print(f"  first key: key to input {s[0]['input'] - s[0]['key']:.0f} ms, text box painted "
-                  f"{s[0]['box_painted'] - s[0]['key']:.0f} ms, row painted {s[0]['layer_painted'] - s[0]['key']:.0f} ms")
-            if removed:
-                print(f"  backspace, key to text box painted: {describe([x['box_painted'] - x['key'] for x in removed])}")
-                print(f"  backspace, catch-up:              {describe([x['layer_painted'] - x['box_painted'] for x in removed])}")
-                print(f"  backspace, total (key to row painted): {describe([x['layer_painted'] - x['key'] for x in removed])}")
-            print(f"  a redraw rebuilding every row:    {describe(result['full_redraw'])}")
-            for extra, b in result["bare"]:
-                print(f"  bare text box{' with ' + extra.strip() if extra.strip() else ''}, {len(b)} keystrokes:")
-                print(f"    key to input event:             {describe([x['input'] - x['key'] for x in b])}")
-                print(f"    key to text box painted:        {describe([x['box_painted'] - x['key'] for x in b])}")
-                print(f"    first key: painted {b[0]['box_painted'] - b[0]['key']:.0f} ms")
+                                  opts.backspace, opts.details)
+            report(lines, result)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"load after: {os.getloadavg()[0]:.1f}")

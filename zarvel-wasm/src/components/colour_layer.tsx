@@ -1,6 +1,7 @@
 // The coloured copy of the text, drawn under the transparent text box. Lines kept by
 // reuse_rows are the same objects as before, so their rows are left alone; the rows of changed
-// lines are rewritten in place (colour_row_patch.ts).
+// lines are rewritten in place (colour_row_patch.ts). A large change (a font's whole text) is
+// written a slice of rows per animation frame, so the window keeps answering while it is built.
 import { createEffect, onCleanup, type Accessor, type JSX } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
@@ -24,17 +25,56 @@ export function create_row_width(): (width: number) => void {
   };
 }
 
+// Rows written per frame start at FIRST_SLICE and follow the time each slice's frame took (its
+// style, layout and paint as well as the writing), aiming at FRAME_MS: new rows cost WebKit
+// 0.1-1 ms each depending on the machine's load. But every frame that adds rows also makes WebKit
+// lay out the layer over all its rows (about 20 us a row on a loaded machine, whatever the
+// containment), so a slice is never less than an 8th of the rows already shown: the frames never
+// get much longer than that pass itself, and the number of frames grows with the log of the rows.
+const FIRST_SLICE = 200;
+const FRAME_MS = 40;
+const SHARE_OF_SHOWN = 8;
+
+export function next_slice(rows: number, frame_ms: number, shown = 0): number {
+  const least = Math.max(20, Math.floor(shown / SHARE_OF_SHOWN));
+  if (!(frame_ms > 0)) return Math.max(rows, least);
+  return Math.round(Math.min(20000, Math.max(least, rows * Math.min(2, FRAME_MS / frame_ms))));
+}
+
 export function ColourLayer(props: {
   lines: Accessor<HighlightedLine[]>;
   ref: (element: HTMLDivElement) => void;
+  // After a colouring's rows were all written.
+  on_rows_written?: () => void;
+  next_frame: (run: () => void) => void;
 }): JSX.Element {
   let layer: HTMLDivElement | undefined;
   let shown: readonly HighlightedLine[] = [];
+  let target: readonly HighlightedLine[] = [];
+  let pending = false;
+  let disposed = false;
+  let slice = FIRST_SLICE;
+  onCleanup(() => (disposed = true));
+
+  function write_slice(): void {
+    if (!layer || disposed) return;
+    const started = performance.now();
+    shown = patch_rows(layer, shown, target, slice);
+    if (shown === target) props.on_rows_written?.();
+    if (shown !== target && !pending) {
+      pending = true;
+      props.next_frame(() => {
+        pending = false;
+        slice = next_slice(slice, performance.now() - started, shown.length);
+        write_slice();
+      });
+    }
+  }
+
   createEffect(() => {
-    const lines = props.lines();
-    if (!layer) return;
-    patch_rows(layer, shown, lines);
-    shown = lines;
+    target = props.lines();
+    // A slice already waits for the next frame: it will write towards the new target.
+    if (!pending) write_slice();
   });
   return (
     <div

@@ -85,4 +85,25 @@ describe("patch_rows", () => {
       expect(layer.innerHTML).toBe(layer_of(t.map(line)).innerHTML);
     }
   });
+
+  it.each([
+    ["the first colouring of a long text", [], ["a|b", "c", "d|~e", "f", "g", "h", "i"]],
+    ["another font's text over this one's", ["x|y", "z", "w"], ["a|b", "c", "d|~e", "f", "g"]],
+    ["a long text replaced by a short one", ["a", "b", "c", "d", "e", "f"], ["q|r"]],
+    ["lines inserted between kept ones", ["a", "z"], ["a", "1", "2", "3", "4", "5", "z"]],
+    ["nothing left", ["a", "b", "c"], []],
+  ])("%s, a few rows at a time, ends with every row and shows a true state after each slice", (_n, before, after) => {
+    const old = before.map(line);
+    const fresh = reuse_rows(old, after.map(line));
+    const layer = layer_of(old);
+    let shown: readonly HighlightedLine[] = old;
+    for (let slices = 0; shown !== fresh; slices++) {
+      expect(slices).toBeLessThan(10);
+      const before_slice = layer.children.length;
+      shown = patch_rows(layer, shown, fresh, 2);
+      expect(layer.innerHTML).toBe(layer_of(shown as HighlightedLine[]).innerHTML);
+      expect(Math.abs(layer.children.length - before_slice)).toBeLessThanOrEqual(Math.max(2, before.length));
+    }
+    expect(layer.innerHTML).toBe(layer_of(after.map(line)).innerHTML);
+  });
 });

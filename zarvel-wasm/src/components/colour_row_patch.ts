@@ -42,9 +42,32 @@ export function patch_row(row: Element, was: HighlightedLine, line: HighlightedL
   while (row.children.length > line.length) row.lastElementChild!.remove();
 }
 
-// Makes `layer`'s rows, which show `old`, show `fresh`. Lines that are the same object in both
-// at the start and at the end are left alone; the changed middle is rewritten row by row.
-export function patch_rows(layer: Element, old: readonly HighlightedLine[], fresh: readonly HighlightedLine[]): void {
+// Takes rows `from` to `to` (exclusive) off the layer in one operation: each removal makes WebKit
+// pass over every row, so a long run is not removed row by row.
+function remove_rows(layer: Element, from: number, to: number): void {
+  if (to <= from) return;
+  const rows = layer.children;
+  if (to - from === 1) {
+    rows[from].remove();
+    return;
+  }
+  const range = document.createRange();
+  range.setStartBefore(rows[from]);
+  range.setEndAfter(rows[to - 1]);
+  range.deleteContents();
+}
+
+// Makes `layer`'s rows, which show `old`, show `fresh`, writing at most `budget` rows (rewritten
+// or added; surplus rows are removed at once). Lines that are the same object in both at the start
+// and at the end are left alone; the changed middle is rewritten row by row. Answers the lines the
+// rows show afterwards: `fresh` itself once every row is written, otherwise a list that, patched
+// again towards `fresh`, continues where this call stopped.
+export function patch_rows(
+  layer: Element,
+  old: readonly HighlightedLine[],
+  fresh: readonly HighlightedLine[],
+  budget = Infinity,
+): readonly HighlightedLine[] {
   const rows = layer.children;
   let start = 0;
   const shortest = Math.min(old.length, fresh.length);
@@ -56,10 +79,20 @@ export function patch_rows(layer: Element, old: readonly HighlightedLine[], fres
     fresh_end--;
   }
   const rewritten = Math.min(old_end, fresh_end) - start;
-  for (let i = 0; i < rewritten; i++) {
-    if (old[start + i] !== fresh[start + i]) patch_row(rows[start + i], old[start + i], fresh[start + i]);
+  let written = 0;
+  let i = 0;
+  for (; i < rewritten && written < budget; i++) {
+    if (old[start + i] === fresh[start + i]) continue;
+    patch_row(rows[start + i], old[start + i], fresh[start + i]);
+    written++;
   }
+  if (i < rewritten) return fresh.slice(0, start + i).concat(old.slice(start + i));
+  const added = Math.min(fresh_end - start - rewritten, budget - written);
   const after = rows[start + rewritten] ?? null;
-  for (let i = start + rewritten; i < fresh_end; i++) layer.insertBefore(colour_row(fresh[i]), after);
-  for (let i = start + rewritten; i < old_end; i++) rows[fresh_end].remove();
+  for (let k = start + rewritten; k < start + rewritten + added; k++) layer.insertBefore(colour_row(fresh[k]), after);
+  if (start + rewritten + added < fresh_end) {
+    return fresh.slice(0, start + rewritten + added).concat(old.slice(old_end));
+  }
+  remove_rows(layer, fresh_end, fresh_end + old_end - start - rewritten);
+  return fresh;
 }

@@ -1,6 +1,6 @@
 // The centre pane's feature-file editor: a transparent text box over its coloured copy, a
 // line-number gutter, toolbar, status line, undo history and the three insertion dialogs.
-import { createEffect, createMemo, on, type Accessor, type JSX } from "solid-js";
+import { createEffect, createMemo, on, onCleanup, onMount, type Accessor, type JSX } from "solid-js";
 
 import { exact_style } from "../exact_style";
 import type { FontInfo } from "../font_info";
@@ -14,6 +14,7 @@ import { FeatureModal } from "./feature_modal";
 import { line_count, number_lines } from "./line_numbers";
 import { AddLookupModal } from "./lookup_modal";
 import { ScriptLanguageModal } from "./script_language_modal";
+import { create_scroll_extent } from "./scroll_extent";
 
 const ROOT_STYLE = "display: flex; flex-direction: column; height: 100%; min-height: 0; overflow: hidden;";
 const HEADER_STYLE = "border-bottom: 1px solid #374151;";
@@ -54,11 +55,10 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
   }
 
   const set_row_width = create_row_width();
+  const fit_scroll_extent = create_scroll_extent();
 
-  function on_editor_scroll(): void {
-    const box = on_page(text_box);
-    const numbers = on_page(gutter);
-    if (!box || !numbers) return;
+  // Answers whether both copies reached the text box's offset.
+  function copy_scroll(box: HTMLTextAreaElement, numbers: HTMLDivElement): boolean {
     numbers.scrollTop = box.scrollTop;
     const layer = on_page(colour_layer);
     if (layer) {
@@ -66,7 +66,47 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
       layer.scrollTop = box.scrollTop;
       layer.scrollLeft = box.scrollLeft;
     }
+    const reached = (element: HTMLElement) => Math.abs(element.scrollTop - box.scrollTop) < 1;
+    return reached(numbers) && (!layer || reached(layer));
   }
+
+  function on_editor_scroll(): void {
+    const box = on_page(text_box);
+    const numbers = on_page(gutter);
+    if (!box || !numbers) return;
+    if (copy_scroll(box, numbers)) return;
+    fit_scroll_extent(box, numbers, on_page(colour_layer));
+    copy_scroll(box, numbers);
+  }
+
+  // The copies' scroll range follows the text box's whenever lines, rows or sizes change, once a frame.
+  let fit_pending = false;
+  function fit_at_next_frame(): void {
+    if (fit_pending) return;
+    fit_pending = true;
+    next_animation_frame(() => {
+      fit_pending = false;
+      const box = on_page(text_box);
+      const numbers = on_page(gutter);
+      if (!box || !numbers) return;
+      fit_scroll_extent(box, numbers, on_page(colour_layer));
+      copy_scroll(box, numbers);
+    });
+  }
+  createEffect(on(lines_in_text, fit_at_next_frame));
+  let rows_shown = 0;
+  function on_rows_written(): void {
+    const rows = on_page(colour_layer)?.children.length ?? 0;
+    if (rows === rows_shown) return;
+    rows_shown = rows;
+    fit_at_next_frame();
+  }
+  onMount(() => {
+    if (typeof ResizeObserver !== "function" || !text_box) return;
+    const resized = new ResizeObserver(fit_at_next_frame);
+    resized.observe(text_box);
+    onCleanup(() => resized.disconnect());
+  });
 
   const operations: EditorOperations = {
     content: state.content,
@@ -122,7 +162,12 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
           <pre>{line_numbers()}</pre>
         </div>
         <div class="relative flex-grow h-full" ref={exact_style(PANEL_STYLE)}>
-          <ColourLayer lines={state.highlighted_lines} ref={(element) => (colour_layer = element)} />
+          <ColourLayer
+            lines={state.highlighted_lines}
+            ref={(element) => (colour_layer = element)}
+            on_rows_written={on_rows_written}
+            next_frame={next_animation_frame}
+          />
           <textarea
             ref={text_box}
             class="absolute inset-0 w-full h-full p-4 resize-none outline-none font-mono text-sm leading-6 whitespace-pre overflow-auto z-10"
