@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 from harness import App, wait_until
-from test_project_files import EDITED, answer_question, read
+from test_project_files import EDITED, answer_question, read, set_editor_text
 
 GLYPHS = 20_000
 GLIF = """<?xml version="1.0" encoding="UTF-8"?>
@@ -76,9 +76,9 @@ class ExitsLeaveNothing(unittest.TestCase):
         app.key("ctrl+o")
         app.answer_file_dialog(self.ufo)
         app.wait_for_event("font-loaded", count=2, timeout=60)
-        # The editor pushes the loaded text back (marking it modified); ours goes after it.
-        wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the editor's push")
-        app.invoke("update_fea_content", {"content": EDITED})
+        # Saves and the questions take the editor's own text, so the edit goes into the editor.
+        set_editor_text(app, EDITED)
+        wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=60, what="the edit to count as unsaved")
 
     def saved_then(self, leave):
         """Saves, then at once leaves with `leave`."""
