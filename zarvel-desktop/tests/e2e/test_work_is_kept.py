@@ -93,9 +93,9 @@ class WorkIsKept(unittest.TestCase):
             resource.prlimit(app.proc.pid, resource.RLIMIT_DATA, (limit, limit))
             app.key("ctrl+o")
             app.answer_file_dialog(self.ufo)
-            wait_until(lambda: own_dialog(app, "Open Failed") or app.proc.poll() is not None, timeout=60,
+            wait_until(lambda: app.proc.poll() is not None or own_dialog(app, "Open Failed"), timeout=60,
                        what="the open failure")
-            self.assertIsNone(app.proc.poll())
+            self.assertIsNone(app.proc.poll(), "the program ended; it wrote:\n" + app.output()[1][-4000:])
             app.screenshot("kept-open-out-of-memory.png")
             app.answer_message_dialog("ok")
             self.assertEqual(app.events("font-loaded"), [])
