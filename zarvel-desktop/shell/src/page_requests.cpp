@@ -110,13 +110,13 @@ void Shell::Impl::cancel_page_request(std::uint64_t id) {
 
 void Shell::Impl::send_input_marker() {
   GtkWidget* view = GTK_WIDGET(web_view);
-  GdkWindow* window = gtk_widget_get_window(view);
-  if (window == nullptr) return;
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  GdkWindow* view_window = gtk_widget_get_window(view);
+  if (view_window == nullptr) return;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(view_window));
   GdkDevice* keyboard = seat != nullptr ? gdk_seat_get_keyboard(seat) : nullptr;
   for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.window = GDK_WINDOW(g_object_ref(view_window));
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.state = kMarkerModifiers;

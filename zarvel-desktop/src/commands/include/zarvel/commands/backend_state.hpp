@@ -17,7 +17,7 @@ struct BackendState {
   // the path and the text they would write may be about to change.
   int opens_running = 0;
   // The text last loaded or saved.
-  std::string saved_fea;
+  std::string saved_fea{};
   // Counts the loads, so a save that waited for the editor's text can tell that the font changed.
   std::uint64_t loads = 0;
   // The unsaved-changes question of a close has been settled: the next close request goes ahead.
