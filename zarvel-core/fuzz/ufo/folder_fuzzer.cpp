@@ -121,8 +121,10 @@ void plant(const fs::path& ufo, Bytes& bytes) {
       ::mkfifo(path.c_str(), 0600);
       break;
     case 3: {
-      // Only where the loader reads: a carried-over file would really be copied.
-      const auto read_path = ufo / kPaths[bytes.next() % 15];
+      // Only where the loader reads in every format: a carried-over file (an unread layer of a
+      // format 2 font, say) would really be copied, a gigabyte at a time.
+      constexpr std::array<std::size_t, 6> kAlwaysRead = {0, 1, 2, 3, 4, 7};
+      const auto read_path = ufo / kPaths[kAlwaysRead[bytes.next() % kAlwaysRead.size()]];
       if (!is_inside(ufo, read_path)) break;
       write(read_path, "");
       fs::resize_file(read_path, (std::uintmax_t{1} << 30) + 1 + (std::uintmax_t{bytes.next()} << 32), ec);
