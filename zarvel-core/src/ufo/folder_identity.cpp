@@ -1,5 +1,7 @@
 #include "folder_identity.hpp"
 
+#include "file_time.hpp"
+
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +17,7 @@ FolderIdentity identify_folder(const std::filesystem::path& path) {
       !S_ISDIR(info.stx_mode)) {
     return {};
   }
-  constexpr std::int64_t kBillion = 1000000000;
-  const std::int64_t born = (info.stx_mask & STATX_BTIME) != 0
-                                ? static_cast<std::int64_t>(info.stx_btime.tv_sec) * kBillion + info.stx_btime.tv_nsec
-                                : 0;
+  const std::int64_t born = (info.stx_mask & STATX_BTIME) != 0 ? stamp_ns(info.stx_btime) : 0;
   return {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, born};
 #else
   (void)path;

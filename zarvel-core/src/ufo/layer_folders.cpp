@@ -1,6 +1,7 @@
 #include "layer_folders.hpp"
 
 #include "file_io.hpp"
+#include "file_time.hpp"
 #include "folder_listing.hpp"
 #include "glyph_file_hash.hpp"
 #include "staged_write.hpp"
@@ -24,7 +25,7 @@ FolderClock read_folder_clock(int folder) {
   // nanosecond still come from a clock read once per scheduler tick, a few milliseconds.
   constexpr std::int64_t kCoarseTick = 2 * kBillion;
   constexpr std::int64_t kFineTick = 50'000'000;
-  return {static_cast<std::int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec,
+  return {stamp_ns(info.st_ctim),
           steady_now_ns(),  // after the stamp, so the time since a read is never taken too short
           info.st_ctim.tv_nsec == 0 ? kCoarseTick : kFineTick};
 }

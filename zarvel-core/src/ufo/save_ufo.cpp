@@ -7,6 +7,7 @@
 
 #include "carry_over.hpp"
 #include "durable_swap.hpp"
+#include "file_time.hpp"
 #include "staged_write.hpp"
 #include "tree_stamps.hpp"
 #include "work_folders.hpp"
@@ -129,10 +130,9 @@ std::optional<std::string> glyph_file_changed_since_read(const fs::path& target,
     struct stat info {};
     const auto path = target / fs::path(std::u8string(relative.begin(), relative.end()));
     if (::lstat(path.c_str(), &info) != 0) return relative;
-    constexpr std::int64_t kBillion = 1000000000;
-    const auto modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
     if (static_cast<std::uint64_t>(info.st_ino) != seen->stamp.inode ||
-        static_cast<std::uint64_t>(info.st_size) != seen->stamp.size || modified != seen->stamp.modified_ns) {
+        static_cast<std::uint64_t>(info.st_size) != seen->stamp.size ||
+        detail::stamp_ns(info.st_mtim) != seen->stamp.modified_ns) {
       return relative;
     }
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "file_time.hpp"
 #include "folder_listing.hpp"
 #include "staged_write.hpp"
 
@@ -18,14 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-constexpr std::int64_t kBillion = 1000000000;
-
 EntryStamp stamp_of(const struct stat& info) {
   return {static_cast<std::uint32_t>(info.st_mode),
           static_cast<std::uint64_t>(info.st_dev),
           static_cast<std::uint64_t>(info.st_ino),
           static_cast<std::uint64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec};
+          stamp_ns(info.st_mtim)};
 }
 
 // Stamps what the folder open at `fd` holds under `prefix` ("" or "glyphs/"), but `unstamped`
