@@ -349,8 +349,12 @@ def open_measured(app: App, ufo: Path, text: str) -> dict:
     building = [(t, n) for t, n in zip(load["frames"], load["rows_at"]) if event <= t <= load["rows"] + 1]
     steps = [(b[0] - a[0], b[1] - a[1]) for a, b in zip(building, building[1:]) if b[1] != a[1]]
     worst = app.js(FRAME_GAPS, event, load["rows_painted"] + 500)
+    pairs = list(zip(load["frames"], load["rows_at"]))
+    gaps = sorted(((b[0] - a[0], a[0] - event, a[1], b[1]) for a, b in zip(pairs, pairs[1:])
+                   if event <= b[0] <= load["rows_painted"] + 500), reverse=True)[:4]
     return {"listened": load["listened"] - event, "shown": load["shown_painted"] - event,
             "rows": load["rows_painted"] - event, "worst_frame": worst, "first_key": first,
+            "longest_frames": gaps, "first_key_at": first["key"] - event,
             "slices": [n for _, n in steps], "slice_frames": [t for t, _ in steps],
             "layer_rows": app.js("return document.querySelector('.editor-container [aria-hidden]').children.length")}
 
@@ -372,11 +376,14 @@ def click(app: App, selector: str) -> None:
 
 
 def run_size(app: App, work: Path, lines: int, keys: int, generator: str, bare_styles: list,
-             editor_style: str, backspace: bool, details: bool) -> dict:
+             editor_style: str, backspace: bool, details: bool, opening_style: str = "") -> dict:
     ufo = work / f"Lines{lines}.ufo"
     shutil.copytree(SAMPLE_UFO, ufo)
     text = generate(lines, generator)
     (ufo / "features.fea").write_text(text, encoding="utf-8")
+    if opening_style:
+        app.js("const sheet = document.createElement('style'); sheet.textContent = arguments[0];"
+               "document.head.appendChild(sheet);", opening_style)
     load = open_measured(app, ufo, text)
     app.js_async(SETTLED)
     checks = [run_check(app, title) for _ in range(3) for title in ("Run Parser", "Validate")]
@@ -424,6 +431,9 @@ def report(lines: int, result: dict) -> None:
     print(f"  text shown (painted):             {load['shown']:6.0f} ms")
     print(f"  every row in the colour layer:    {load['rows']:6.0f} ms ({load['layer_rows']} rows)")
     print(f"  longest frame until then:         {load['worst_frame']:6.0f} ms")
+    print("  longest frames (ms, began at ms after the event, rows before and after): " +
+          "; ".join(f"{g:.0f} at {t:.0f} ({a}->{b})" for g, t, a, b in load["longest_frames"]) +
+          f"; the first key at {load['first_key_at']:.0f} ms")
     if load["slices"]:
         print(f"  rows added per frame:             median {statistics.median(load['slices']):.0f}, "
               f"{len(load['slices'])} frames of median {statistics.median(load['slice_frames']):.0f} ms")
@@ -475,6 +485,8 @@ def main() -> None:
                         help="take each typed key back with a backspace, which removes its token's span")
     parser.add_argument("--editor-style", default="",
                         help="declarations added by a stylesheet rule to the editor's text box and colour layer")
+    parser.add_argument("--opening-style", default="",
+                        help="a stylesheet added before the font is opened (rules of your own)")
     parser.add_argument("--details", action="store_true",
                         help="also time the colouring call alone, a whole redraw and the bare text box")
     opts = parser.parse_args()
@@ -487,7 +499,7 @@ def main() -> None:
             with App() as app:
                 app.xdotool("windowfocus", "--sync", app.window_id())
                 result = run_size(app, work, lines, opts.keys, generator, opts.bare_style or [""], opts.editor_style,
-                                  opts.backspace, opts.details)
+                                  opts.backspace, opts.details, opts.opening_style)
             report(lines, result)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -127,6 +127,35 @@ class EditorScroll(unittest.TestCase):
                 app.js("const b = document.querySelector('.editor-container textarea');"
                        "b.scrollTop = b.scrollHeight - b.clientHeight - 37;")
                 self.assert_level(app, "top", f"{lines} lines, just above the end")
+                # Jumps, as when the scroll bar's thumb is dragged: the rows there are drawn and level.
+                for share in (0.5, 0.13, 0.87, 0.0):
+                    app.js("const b = document.querySelector('.editor-container textarea');"
+                           "b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) * arguments[0]) + 5;", share)
+                    self.assert_level(app, "top", f"{lines} lines, jumped to {share:.0%}")
+                if lines == 20000:
+                    self.assert_level_after_new_lines(app)
+
+    def assert_level_after_new_lines(self, app):
+        # Lines typed in the middle push every row below them down; those in view stay level.
+        app.js("const b = document.querySelector('.editor-container textarea');"
+               "b.scrollTop = (b.scrollHeight - b.clientHeight) / 2;")
+        middle = app.js("const b = document.querySelector('.editor-container textarea');"
+                        "const line = Math.ceil(b.scrollTop / 24) + 3;"
+                        "const at = b.value.split('\\n', line).join('\\n').length;"
+                        "b.focus(); b.setSelectionRange(at, at); return line;")
+        click(app, ".editor-container textarea")
+        app.js("const b = document.querySelector('.editor-container textarea');"
+               "const at = b.value.split('\\n', arguments[0]).join('\\n').length;"
+               "b.setSelectionRange(at, at);", middle)
+        press(app, "Return")
+        app.xdotool("type", "--delay", "20", "pos A V -1;")
+        press(app, "Return")
+        wait_until(lambda: app.js(LAYER_DONE, middle + 1, "pos A V -1;"), timeout=120, what="the typed line's row")
+        seen = self.assert_level(app, "top", "20000 lines, after lines typed in the middle")
+        self.assertEqual(app.js("return document.querySelector('.editor-container [aria-hidden]').children.length"),
+                         20002)
+        app.screenshot("editor-scroll-typed-middle.png")
+        return seen
 
 if __name__ == "__main__":
     unittest.main()

@@ -14,6 +14,7 @@ import { FeatureModal } from "./feature_modal";
 import { line_count, number_lines } from "./line_numbers";
 import { AddLookupModal } from "./lookup_modal";
 import { ScriptLanguageModal } from "./script_language_modal";
+import { create_row_window } from "./row_window";
 import { create_scroll_extent } from "./scroll_extent";
 
 const ROOT_STYLE = "display: flex; flex-direction: column; height: 100%; min-height: 0; overflow: hidden;";
@@ -55,13 +56,16 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
   }
 
   const set_row_width = create_row_width();
-  const fit_scroll_extent = create_scroll_extent();
+  const row_window = create_row_window();
+  const fit_scroll_extent = create_scroll_extent(row_window.last_shown);
 
   // Answers whether both copies reached the text box's offset.
   function copy_scroll(box: HTMLTextAreaElement, numbers: HTMLDivElement): boolean {
     numbers.scrollTop = box.scrollTop;
     const layer = on_page(colour_layer);
     if (layer) {
+      // Rows brought into view change where the layer's content ends, and so its tail.
+      if (row_window.follow(box.scrollTop, box.clientHeight)) fit_scroll_extent(box, numbers, layer);
       if (box.scrollLeft > 0) set_row_width(box.scrollWidth);
       layer.scrollTop = box.scrollTop;
       layer.scrollLeft = box.scrollLeft;

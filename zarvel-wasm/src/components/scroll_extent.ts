@@ -31,8 +31,11 @@ function tail_rule(selector: string, height: number): string {
   return `${selector}::after { content: ""; display: block; height: ${height}px; }`;
 }
 
-// Answers the function that sizes both tails from the elements as they are laid out now.
-export function create_scroll_extent(): (box: HTMLElement, gutter: HTMLElement, layer: HTMLElement | undefined) => void {
+// Answers the function that sizes both tails from the elements as they are laid out now. The
+// layer's content ends below `last_row`: rows after it are not laid out (row_window.ts).
+export function create_scroll_extent(
+  last_row: (layer: HTMLElement) => Element | null = (layer) => layer.lastElementChild,
+): (box: HTMLElement, gutter: HTMLElement, layer: HTMLElement | undefined) => void {
   if (typeof document === "undefined") return () => {};
   const sheet = document.createElement("style");
   document.head.appendChild(sheet);
@@ -41,7 +44,7 @@ export function create_scroll_extent(): (box: HTMLElement, gutter: HTMLElement, 
   return (box, gutter, layer) => {
     // The tails come after the last child, so measuring down to it leaves them out.
     const gutter_tail = tail_height(box, gutter.clientHeight, content_height(gutter, gutter.lastElementChild));
-    const layer_tail = layer ? tail_height(box, layer.clientHeight, content_height(layer, layer.lastElementChild)) : 0;
+    const layer_tail = layer ? tail_height(box, layer.clientHeight, content_height(layer, last_row(layer))) : 0;
     const rules = tail_rule(GUTTER, gutter_tail) + "\n" + tail_rule(LAYER, layer_tail);
     if (rules === applied) return;
     applied = rules;
