@@ -154,6 +154,8 @@ const frame = (t) => {
 requestAnimationFrame(frame);
 const after_paint = (then) => requestAnimationFrame(() => requestAnimationFrame(() => then(performance.now())));
 await window.__ZARVEL__.event.listen('font-loaded', () => {
+  // Opening from the menu delivers the event twice: the first delivery counts.
+  if (probe.listened !== null) return;
   // The page's own listener may have run first: the event came in after the last frame before.
   probe.listened = performance.now();
   probe.event = probe.frames.length ? probe.frames[probe.frames.length - 1] : probe.listened;
@@ -302,9 +304,11 @@ def type_keys(app: App, selector: str, line: int, keys: int, backspace: bool = F
                 continue
         sent.append(at)
         if not row:
-            wait_until(lambda: app.js("return window.__bench.current.box_painted !== undefined"), timeout=120,
+            # The row may already be shown too, and the sample filed.
+            latest = "const b = window.__bench; return b.current ?? b.samples[b.samples.length - 1];"
+            wait_until(lambda: app.js(latest).get("box_painted") is not None, timeout=120,
                        what="the key in the text box")
-            return [dict(app.js("return window.__bench.current"), sent_wall=at)]
+            return [dict(app.js(latest), sent_wall=at)]
         wait_until(lambda: app.js("return window.__bench.current === null"), timeout=120,
                    what="the keystroke to be shown")
     samples = app.js("return window.__bench.samples")

@@ -1,7 +1,7 @@
 // Typed calls of the native commands the page uses. Each answers what the bridge answers:
 // a promise of the command's result, or a synchronous throw when the bridge itself fails.
 import { call, type BoundFunction } from "./bridge";
-import { decode_highlight_spans } from "./highlight_spans";
+import { decode_highlight_spans_paced } from "./highlight_spans";
 import type { CommandArgs, CommandName, FeatureTree } from "./protocol";
 
 // A colour text such as "rgb(192, 197, 206)", then the token's characters.
@@ -38,7 +38,7 @@ export function update_fea_content(invoke: BoundFunction, content: string): unkn
 // of the pairs, and no strings to parse); a side that answers in pairs is understood as well.
 export async function highlight_fea(invoke: BoundFunction, content: string): Promise<HighlightedLine[]> {
   const answer = await invoke_command(invoke, "highlight_fea", { content }, { answer: "spans" });
-  return Array.isArray(answer) ? decode_highlighted_lines(answer) : decode_highlight_spans(answer, content);
+  return Array.isArray(answer) ? decode_highlighted_lines(answer) : decode_highlight_spans_paced(answer, content);
 }
 
 // Compiles the project's feature text; the promise answers the compile result as received.

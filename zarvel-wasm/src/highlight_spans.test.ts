@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import type { BoundFunction } from "./bridge";
 import { highlight_fea } from "./commands";
-import { decode_highlight_spans } from "./highlight_spans";
+import { decode_highlight_spans, decode_highlight_spans_paced } from "./highlight_spans";
 
 const colours = ["rgb(192, 197, 206)", "rgb(180, 142, 173)", "rgb(101, 115, 126)"];
 const [plain, keyword, comment] = colours;
@@ -31,6 +31,27 @@ describe("decode_highlight_spans", () => {
     ["tokens short of the text", { colours, spans: [1, 0, 1] }, "ab"],
   ])("refuses %s", (_name, answer, text) => {
     expect(() => decode_highlight_spans(answer, text)).toThrow(TypeError);
+  });
+});
+
+describe("decode_highlight_spans_paced", () => {
+  // 2,000 lines of "sub a;" with a line feed each, but the last.
+  const text = Array.from({ length: 2000 }, (_, i) => `sub a${i};`).join("\n");
+  const spans = text.split("\n").flatMap((line, i, all) => [2, 1, 3, 0, line.length - 3 + (i < all.length - 1 ? 1 : 0)]);
+
+  it("gives the thread back between parts over its budget and answers what the whole decode answers", async () => {
+    let pauses = 0;
+    const lines = await decode_highlight_spans_paced({ colours, spans }, text, 0, async () => void pauses++);
+    expect(lines).toEqual(decode_highlight_spans({ colours, spans }, text));
+    expect(pauses).toBeGreaterThan(1);
+    const at_once = await decode_highlight_spans_paced({ colours, spans }, text, 1e9, async () => void pauses++);
+    expect(at_once).toEqual(lines);
+  });
+
+  it("refuses a misshapen answer found in a later part", async () => {
+    const broken = spans.slice();
+    broken[broken.length - 1] += 1;
+    await expect(decode_highlight_spans_paced({ colours, spans: broken }, text, 0, async () => {})).rejects.toThrow(TypeError);
   });
 });
 

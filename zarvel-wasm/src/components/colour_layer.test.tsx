@@ -36,17 +36,14 @@ describe("ColourLayer", () => {
   });
 
   it.each([
-    ["a quick frame doubles the slice", 200, 16, 400],
-    ["a frame on target keeps it", 200, 40, 200],
-    ["a slow frame shrinks it in proportion", 200, 400, 20],
-    ["never below a few rows", 30, 1000, 20],
-    ["never beyond a bound", 15000, 5, 20000],
-  ])("next_slice: %s", (_name, rows, frame_ms, expected) => {
-    expect(next_slice(rows, frame_ms)).toBe(expected);
-  });
-
-  it("never writes less than an 8th of the rows shown, however slow the frame", () => {
-    expect(next_slice(100, 1000, 16000)).toBe(2000);
-    expect(next_slice(3000, 16, 16000)).toBe(6000);
+    ["quick writing doubles the slice", 200, 5, 20, 400],
+    ["writing on target keeps it", 200, 20, 30, 200],
+    ["slow writing shrinks it in proportion", 200, 40, 50, 100],
+    ["a frame far over its limit shrinks it too", 200, 10, 160, 100],
+    ["a long frame with quick writing (a layer of many rows) still grows it up to the limit", 200, 5, 70, 400],
+    ["never below a few rows", 30, 1000, 1000, 20],
+    ["never beyond a bound", 15000, 1, 5, 20000],
+  ])("next_slice: %s", (_name, rows, write_ms, frame_ms, expected) => {
+    expect(next_slice(rows, write_ms, frame_ms)).toBe(expected);
   });
 });

@@ -25,20 +25,19 @@ export function create_row_width(): (width: number) => void {
   };
 }
 
-// Rows written per frame start at FIRST_SLICE and follow the time each slice's frame took (its
-// style, layout and paint as well as the writing), aiming at FRAME_MS: new rows cost WebKit
-// 0.1-1 ms each depending on the machine's load. But every frame that adds rows also makes WebKit
-// lay out the layer over all its rows (about 20 us a row on a loaded machine, whatever the
-// containment), so a slice is never less than an 8th of the rows already shown: the frames never
-// get much longer than that pass itself, and the number of frames grows with the log of the rows.
+// Rows written per frame start at FIRST_SLICE and follow the time the writing took, aiming at
+// WRITE_MS, and never let the whole frame (style, layout and paint, and whatever else ran in it)
+// grow past FRAME_MS. The writing is what a slice's size changes: rows out of view get no boxes
+// (row_window.ts), while each frame that adds rows has a cost of its own that grows with the rows
+// already in the layer (some 10-25 ms at 100,000), which smaller slices would only repeat.
 const FIRST_SLICE = 200;
-const FRAME_MS = 40;
-const SHARE_OF_SHOWN = 8;
+const WRITE_MS = 20;
+const FRAME_MS = 80;
 
-export function next_slice(rows: number, frame_ms: number, shown = 0): number {
-  const least = Math.max(20, Math.floor(shown / SHARE_OF_SHOWN));
-  if (!(frame_ms > 0)) return Math.max(rows, least);
-  return Math.round(Math.min(20000, Math.max(least, rows * Math.min(2, FRAME_MS / frame_ms))));
+export function next_slice(rows: number, write_ms: number, frame_ms = write_ms): number {
+  const by_write = write_ms > 0 ? WRITE_MS / write_ms : 2;
+  const by_frame = frame_ms > FRAME_MS ? FRAME_MS / frame_ms : 2;
+  return Math.round(Math.min(20000, Math.max(20, rows * Math.min(2, by_write, by_frame))));
 }
 
 export function ColourLayer(props: {
@@ -60,12 +59,13 @@ export function ColourLayer(props: {
     if (!layer || disposed) return;
     const started = performance.now();
     shown = patch_rows(layer, shown, target, slice);
+    const write_ms = performance.now() - started;
     if (shown === target) props.on_rows_written?.();
     if (shown !== target && !pending) {
       pending = true;
       props.next_frame(() => {
         pending = false;
-        slice = next_slice(slice, performance.now() - started, shown.length);
+        slice = next_slice(slice, write_ms, performance.now() - started);
         write_slice();
       });
     }

@@ -14,9 +14,9 @@ export const ROW_HEIGHT = 24;
 const TOP_PADDING = 16;
 // Rows laid out beyond the view on either side, in views: scrolling by less than half of that
 // changes nothing, and a change lays out about one view's worth of new rows.
-const VIEWS_AROUND = 2;
+const VIEWS_AROUND = 1;
 // Before the layer has a size (at start, or hidden): this many rows from the start.
-const UNSIZED_VIEW_ROWS = 60;
+const UNSIZED_VIEW_ROWS = 40;
 
 export interface RowWindow {
   // Rows first .. end-1 (0-based) are shown.
