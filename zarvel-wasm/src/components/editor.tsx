@@ -11,7 +11,7 @@ import type { DialogProps, EditorOperations } from "./editor_operations";
 import { editor_textarea_style } from "./editor_style";
 import { EditorToolbar } from "./editor_toolbar";
 import { FeatureModal } from "./feature_modal";
-import { line_count, number_lines } from "./line_numbers";
+import { line_count, renumber } from "./line_numbers";
 import { AddLookupModal } from "./lookup_modal";
 import { ScriptLanguageModal } from "./script_language_modal";
 import { create_row_window } from "./row_window";
@@ -37,9 +37,17 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
   const model = create_editor_model({ text_box: () => on_page(text_box), next_frame: next_animation_frame });
   const state = model.state;
   const font_loaded = () => props.font_info() !== undefined;
-  // Only a change in the number of lines rewrites the gutter.
+  // Only a change in the number of lines touches the gutter, and only at its end.
   const lines_in_text = createMemo(() => line_count(state.content()));
-  const line_numbers = createMemo(() => number_lines(lines_in_text()));
+  let numbers_text: Text | undefined;
+  let numbered = 0;
+  createEffect(
+    on(lines_in_text, (count) => {
+      if (!numbers_text) return;
+      renumber(numbers_text, numbered, count);
+      numbered = count;
+    }),
+  );
 
   createEffect(on(props.font_info, (info) => model.load_fea_from_font_info(info)));
   // Written as an attribute: the style keeps its exact text, vendor properties included.
@@ -163,7 +171,12 @@ export function Editor(props: { font_info: Accessor<FontInfo | undefined> }): JS
             gutter = element;
           }}
         >
-          <pre>{line_numbers()}</pre>
+          <pre
+            ref={(pre) => {
+              numbers_text = document.createTextNode("");
+              pre.appendChild(numbers_text);
+            }}
+          />
         </div>
         <div class="relative flex-grow h-full" ref={exact_style(PANEL_STYLE)}>
           <ColourLayer
