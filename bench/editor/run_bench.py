@@ -20,7 +20,7 @@ last, the engine's floor: the same text in a bare text box with the editor's sty
 otherwise empty page (optionally with extra declarations, --bare-style), key to painted.
 
 Usage: bench/editor/run_bench.py [--keys N] [--sizes 1000,5000,10000] [--bare-style CSS ...]
-                                 [--editor-style CSS] [--backspace]
+                                 [--editor-style CSS] [--opening-style CSS] [--backspace]
 (ZARVEL_BIN: the executable, default build/bin/zarvel; FEA_SAMPLE_TEXT: the generator, default
 build/bench/editor/fea_sample_text)"""
 import argparse
