@@ -140,9 +140,7 @@ class EditorScroll(unittest.TestCase):
         app.js("const b = document.querySelector('.editor-container textarea');"
                "b.scrollTop = (b.scrollHeight - b.clientHeight) / 2;")
         middle = app.js("const b = document.querySelector('.editor-container textarea');"
-                        "const line = Math.ceil(b.scrollTop / 24) + 3;"
-                        "const at = b.value.split('\\n', line).join('\\n').length;"
-                        "b.focus(); b.setSelectionRange(at, at); return line;")
+                        "return Math.ceil(b.scrollTop / 24) + 3;")
         click(app, ".editor-container textarea")
         app.js("const b = document.querySelector('.editor-container textarea');"
                "const at = b.value.split('\\n', arguments[0]).join('\\n').length;"
@@ -151,11 +149,10 @@ class EditorScroll(unittest.TestCase):
         app.xdotool("type", "--delay", "20", "pos A V -1;")
         press(app, "Return")
         wait_until(lambda: app.js(LAYER_DONE, middle + 1, "pos A V -1;"), timeout=120, what="the typed line's row")
-        seen = self.assert_level(app, "top", "20000 lines, after lines typed in the middle")
+        self.assert_level(app, "top", "20000 lines, after lines typed in the middle")
         self.assertEqual(app.js("return document.querySelector('.editor-container [aria-hidden]').children.length"),
                          20002)
         app.screenshot("editor-scroll-typed-middle.png")
-        return seen
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,23 +6,16 @@ import { createEffect, onCleanup, type Accessor, type JSX } from "solid-js";
 
 import type { HighlightedLine } from "../commands";
 import { exact_style } from "../exact_style";
-import { patch_rows } from "./colour_row_patch";
+import { LAYER_SELECTOR, patch_rows } from "./colour_row_patch";
 import { BASE_TEXT_STYLE } from "./editor_style";
+import { create_owned_stylesheet } from "./owned_stylesheet";
 
 // Rows are laid out on their own (see the stylesheet), so their text adds nothing to the
 // layer's scroll width: every row is kept at least as wide as the text box's content; one rule
 // for all rows keeps the rows' own style attributes as they are.
 export function create_row_width(): (width: number) => void {
-  if (typeof document === "undefined") return () => {};
-  const sheet = document.createElement("style");
-  document.head.appendChild(sheet);
-  onCleanup(() => sheet.remove());
-  let applied = -1;
-  return (width) => {
-    if (width === applied) return;
-    applied = width;
-    sheet.textContent = `.editor-container [aria-hidden="true"] > div { min-width: ${width}px; }`;
-  };
+  const set_rules = create_owned_stylesheet();
+  return (width) => set_rules(`${LAYER_SELECTOR} > div { min-width: ${width}px; }`);
 }
 
 // Rows written per frame start at FIRST_SLICE and follow the time the writing took, aiming at

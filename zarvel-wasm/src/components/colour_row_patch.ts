@@ -6,6 +6,8 @@
 import type { HighlightedLine, HighlightToken } from "../commands";
 
 export const ROW_CLASS = "h-6 flex items-center";
+// The colour layer, as the editor's stylesheets name it.
+export const LAYER_SELECTOR = '.editor-container [aria-hidden="true"]';
 
 function token_style(colour: string): string {
   return `color: ${colour};`;

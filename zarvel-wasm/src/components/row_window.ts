@@ -6,9 +6,10 @@
 // margin, so that each row keeps the place of its line in the text box; the layer's tail
 // (scroll_extent.ts) stands in for the rows below. The window is kept by position among the
 // rows, not by line, so a row inserted or removed by typing keeps every place right.
-import { onCleanup } from "solid-js";
+import { LAYER_SELECTOR } from "./colour_row_patch";
+import { create_owned_stylesheet } from "./owned_stylesheet";
 
-const ROWS = '.editor-container [aria-hidden="true"] > .h-6';
+const ROWS = `${LAYER_SELECTOR} > .h-6`;
 // The rows' height (h-6) and the layer's top padding (p-4), both fixed by the stylesheet.
 export const ROW_HEIGHT = 24;
 const TOP_PADDING = 16;
@@ -54,18 +55,13 @@ export interface RowWindowControl {
 
 export function create_row_window(): RowWindowControl {
   let current: RowWindow = window_for(0, 0, undefined);
-  const sheet = typeof document === "undefined" ? undefined : document.createElement("style");
-  if (sheet) {
-    sheet.textContent = window_rules(current);
-    document.head.appendChild(sheet);
-    onCleanup(() => sheet.remove());
-  }
+  const set_rules = create_owned_stylesheet(window_rules(current));
   return {
     follow(scroll_top, view_height) {
       const next = window_for(scroll_top, view_height, current);
       if (next === current) return false;
       current = next;
-      if (sheet) sheet.textContent = window_rules(current);
+      set_rules(window_rules(current));
       return true;
     },
     last_shown(layer) {

@@ -3,9 +3,9 @@
 // line and the colour layer one row per coloured line, which may trail the text. Each copy gets a
 // tail below its content (a ::after block of the height needed) so that it can scroll exactly as
 // far as the text box: its scroll offset is copied from the box and must never be cut short.
-import { onCleanup } from "solid-js";
+import { LAYER_SELECTOR } from "./colour_row_patch";
+import { create_owned_stylesheet } from "./owned_stylesheet";
 
-const LAYER = '.editor-container [aria-hidden="true"]';
 const GUTTER = ".editor-container .w-12";
 
 interface Extent {
@@ -37,17 +37,11 @@ export function create_scroll_extent(
   last_row: (layer: HTMLElement) => Element | null = (layer) => layer.lastElementChild,
 ): (box: HTMLElement, gutter: HTMLElement, layer: HTMLElement | undefined) => void {
   if (typeof document === "undefined") return () => {};
-  const sheet = document.createElement("style");
-  document.head.appendChild(sheet);
-  onCleanup(() => sheet.remove());
-  let applied = "";
+  const set_rules = create_owned_stylesheet();
   return (box, gutter, layer) => {
     // The tails come after the last child, so measuring down to it leaves them out.
     const gutter_tail = tail_height(box, gutter.clientHeight, content_height(gutter, gutter.lastElementChild));
     const layer_tail = layer ? tail_height(box, layer.clientHeight, content_height(layer, last_row(layer))) : 0;
-    const rules = tail_rule(GUTTER, gutter_tail) + "\n" + tail_rule(LAYER, layer_tail);
-    if (rules === applied) return;
-    applied = rules;
-    sheet.textContent = rules;
+    set_rules(tail_rule(GUTTER, gutter_tail) + "\n" + tail_rule(LAYER_SELECTOR, layer_tail));
   };
 }
