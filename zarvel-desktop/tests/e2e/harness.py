@@ -212,6 +212,14 @@ class Xvfb:
         _end(self.proc, 5)
 
 
+class WebDriverError(RuntimeError):
+    """A command the driver answered with an error; `code` is its W3C error code."""
+
+    def __init__(self, message, code):
+        super().__init__(message)
+        self.code = code
+
+
 class WebDriver:
     """A tiny W3C WebDriver client over urllib."""
 
@@ -229,7 +237,9 @@ class WebDriver:
                 answer = json.loads(resp.read() or b"{}")
         except urllib.error.HTTPError as e:
             answer = json.loads(e.read() or b"{}")
-            raise RuntimeError(f"WebDriver {method} {path}: {answer.get('value')}") from None
+            value = answer.get("value")
+            code = value.get("error") if isinstance(value, dict) else None
+            raise WebDriverError(f"WebDriver {method} {path}: {value}", code) from None
         return answer.get("value")
 
     def start_session(self):
@@ -384,6 +394,16 @@ class App:
 
     def js(self, script, *args):
         return self.driver.execute(script, *args)
+
+    def js_while_replaced(self, script, *args):
+        """Like js(), but None while the page is being replaced (a reload or navigation): a
+        script caught by the old page's unload has no frame to answer from."""
+        try:
+            return self.driver.execute(script, *args)
+        except WebDriverError as e:
+            if e.code == "no such frame":
+                return None
+            raise
 
     def js_async(self, body, *args):
         """`body` is an async function body; its return value is answered (byte arrays as lists),

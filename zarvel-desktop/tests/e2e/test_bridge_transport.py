@@ -348,7 +348,7 @@ class Navigation(unittest.TestCase):
             self.assertEqual(app.wait_for_event("compile-preview-completed"), [{"features": [], "fontBytes": [1]}])
             # Moving within the program's own origin still works.
             app.js("location.reload();")
-            wait_until(lambda: app.js("return document.readyState === 'complete' && !!window.__ZARVEL__ "
+            wait_until(lambda: app.js_while_replaced("return document.readyState === 'complete' && !!window.__ZARVEL__ "
                                       "&& window.__ours === undefined;"), timeout=30, what="the page reloaded")
         self.assertEqual(self.server.requests, [])
 
