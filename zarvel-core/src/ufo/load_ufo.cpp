@@ -70,8 +70,9 @@ Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const
   auto bytes = read_member(folder, name);
   if (!bytes) return Err{std::move(bytes).error()};
   if (!*bytes) return fail("failed to parse " + std::string(name) + " file");
-  auto value = parse_plist(**bytes);
-  if (!value) return fail("failed to parse " + std::string(name) + " file");
+  std::string why;
+  auto value = parse_plist(**bytes, &why);
+  if (!value) return fail("failed to parse " + std::string(name) + " file" + (why.empty() ? "" : ": " + why));
   if (value->kind != PlistValue::Kind::Dict) return fail(kind_error);
   return std::move(value->entries);
 }
@@ -225,8 +226,9 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
     const std::string error = "failed to parse layercontents.plist file";
     auto bytes = read_member(folder, "layercontents.plist");
     if (!bytes) return Err{std::move(bytes).error()};
-    const auto value = *bytes ? parse_plist(**bytes) : std::nullopt;
-    if (!value || value->kind != PlistValue::Kind::Array) return fail(error);
+    std::string why;
+    const auto value = *bytes ? parse_plist(**bytes, &why) : std::nullopt;
+    if (!value || value->kind != PlistValue::Kind::Array) return fail(why.empty() ? error : error + ": " + why);
     std::set<std::string> names, folders;
     for (const auto& item : value->items) {
       if (item.kind != PlistValue::Kind::Array || item.items.size() != 2 ||

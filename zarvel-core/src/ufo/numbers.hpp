@@ -1,5 +1,6 @@
 #pragma once
-// Number text of plist and glif files: read leniently, written shortest and exact.
+// Number text of plist and glif files, read as Python's int() and float() read it (fontTools'
+// readers use them), written shortest and exact.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,14 +8,17 @@
 
 namespace zarvel::ufo::detail {
 
+// Without the ASCII blanks at either end.
 std::string_view trim(std::string_view text);
 
-// A finite decimal number ("12", "-0.5", "1e3"); nothing otherwise.
+// A finite decimal number ("12", "-0.5", "1e3", "1_000"); nothing otherwise. Blanks at either
+// end are those Python strips (its str.isspace(), no-break spaces included).
 std::optional<double> parse_number(std::string_view text);
 std::optional<std::int64_t> parse_integer(std::string_view text);
 
-// A well-formed number outside what parse_number or parse_integer hold: the nearest value
-// they can hold and the number's own text (trimmed, without a leading "+").
+// A well-formed number outside what parse_number or parse_integer hold: the value Python gives
+// it where a double holds that (an infinity, or zero with the number's sign, for a real), else
+// the nearest one, and the number's own text (trimmed, without a leading "+" or underscores).
 template <class T>
 struct WideNumber {
   T nearest;

@@ -141,7 +141,8 @@ bool append_plist_element(std::string& out, const PlistValue& value, int depth) 
       return append_simple(out, "integer", std::to_string(value.int_value), false);
     case PlistValue::Kind::Real: {
       if (!value.text.empty()) return append_simple(out, "real", value.text, false);
-      std::string number;
+      // Zero keeps its sign: Python reads "-0" back as -0.0.
+      std::string number = value.real_value == 0 && std::signbit(value.real_value) ? "-" : "";
       if (!append_number(number, value.real_value) && !append_special_number(number, value.real_value)) return false;
       return append_simple(out, "real", number, false);
     }
@@ -183,11 +184,19 @@ bool append_plist_element(std::string& out, const PlistValue& value, int depth) 
 
 }  // namespace detail
 
-std::optional<PlistValue> parse_plist(std::string_view bytes) {
-  std::string buffer(bytes);
-  pugi::xml_document document;
-  if (!detail::parse_xml(document, buffer)) return std::nullopt;
-  return detail::read_plist_tree(document.document_element(), detail::PlistText::AllSinceLastStart);
+std::optional<PlistValue> parse_plist(std::string_view bytes, std::string* why) {
+  // Blanks beside an element inside a value (`<string> <b/> </string>`) are part of its text:
+  // such a rare file is read again with every blank kept.
+  for (const auto blanks : {detail::Blanks::WhereTextMayHoldThem, detail::Blanks::Everywhere}) {
+    std::string buffer(bytes);
+    pugi::xml_document document;
+    if (!detail::parse_xml(document, buffer, blanks, why)) return std::nullopt;
+    bool elements_in_text = false;
+    auto value = detail::read_plist_tree(document.document_element(), detail::PlistText::AllSinceLastStart,
+                                         &elements_in_text);
+    if (!elements_in_text || blanks == detail::Blanks::Everywhere) return value;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> write_plist(const PlistValue& value) {

@@ -7,6 +7,7 @@
 
 #include "base64.hpp"
 #include "numbers.hpp"
+#include "plist_date.hpp"
 #include "plist_xml.hpp"
 #include "xml_document.hpp"
 
@@ -84,9 +85,8 @@ class PlistMachine {
       return value && add(std::move(*value));
     }
     if (std::strcmp(tag, "date") == 0) {
-      const auto text = take_text();
-      const auto trimmed = trim(text);
-      return !trimmed.empty() && add(PlistValue::date(std::string(trimmed)));
+      auto text = take_text();
+      return is_plist_date(text) && add(PlistValue::date(std::move(text)));
     }
     if (std::strcmp(tag, "data") == 0) {
       auto bytes = decode_base64(take_text());
@@ -176,13 +176,19 @@ bool is_text(const pugi::xml_node& node) {
   return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-bool feed(PlistMachine& machine, const pugi::xml_node& element, int depth) {
-  if (depth > kMaxPlistDepth || !machine.start(element.name(), count_child_elements(element))) return false;
+bool takes_no_text(const char* tag) {
+  return std::strcmp(tag, "dict") == 0 || std::strcmp(tag, "array") == 0 || std::strcmp(tag, "plist") == 0;
+}
+
+bool feed(PlistMachine& machine, const pugi::xml_node& element, int depth, bool* elements_in_text) {
+  const auto elements = count_child_elements(element);
+  if (depth > kMaxPlistDepth || !machine.start(element.name(), elements)) return false;
+  if (elements != 0 && elements_in_text != nullptr && !takes_no_text(element.name())) *elements_in_text = true;
   bool leaf = true;
   for (const auto& child : element.children()) {
     if (child.type() == pugi::node_element) {
       leaf = false;
-      if (!feed(machine, child, depth + 1)) return false;
+      if (!feed(machine, child, depth + 1, elements_in_text)) return false;
     } else if (is_text(child) && machine.mode() == PlistText::AllSinceLastStart) {
       machine.text(child.value());
     }
@@ -197,10 +203,10 @@ bool feed(PlistMachine& machine, const pugi::xml_node& element, int depth) {
 
 }  // namespace
 
-std::optional<PlistValue> read_plist_tree(const pugi::xml_node& root, PlistText text) {
+std::optional<PlistValue> read_plist_tree(const pugi::xml_node& root, PlistText text, bool* elements_in_text) {
   if (root.type() != pugi::node_element) return std::nullopt;
   PlistMachine machine(text);
-  if (!feed(machine, root, 0)) return std::nullopt;
+  if (!feed(machine, root, 0, elements_in_text)) return std::nullopt;
   return machine.finish();
 }
 

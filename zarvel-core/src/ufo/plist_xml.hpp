@@ -18,7 +18,10 @@ enum class PlistText { AllSinceLastStart, LeavesOnly };
 // way the reference reader reads it: elements it does not know are passed over, what it refuses
 // is refused (a key outside a dictionary, a key without a value, a value without a key). Nothing
 // as well for nesting deeper than XML readers allow (deep recursion would exhaust the stack).
-std::optional<PlistValue> read_plist_tree(const pugi::xml_node& root, PlistText text);
+// `elements_in_text`, when given, is set when an element other than a dictionary or an array
+// holds elements, whose neighbouring text the value may take.
+std::optional<PlistValue> read_plist_tree(const pugi::xml_node& root, PlistText text,
+                                          bool* elements_in_text = nullptr);
 inline constexpr int kMaxPlistDepth = 256;
 
 // Appends the value's element, starting on a fresh line at `depth` tabs; false when a

@@ -245,8 +245,10 @@ PlistValue groups_value(const Groups& groups) {
   return value;
 }
 
+// Whole numbers as integers; a zero keeps its sign (Python reads "<real>-0</real>" as -0.0).
 PlistValue number_value(double number) {
-  if (std::isfinite(number) && number == static_cast<double>(static_cast<std::int64_t>(number)) && number > -9e15 && number < 9e15) {
+  if (std::isfinite(number) && number == static_cast<double>(static_cast<std::int64_t>(number)) && number > -9e15 &&
+      number < 9e15 && !(number == 0 && std::signbit(number))) {
     return PlistValue::integer(static_cast<std::int64_t>(number));
   }
   return PlistValue::real(number);

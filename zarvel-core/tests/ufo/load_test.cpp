@@ -126,6 +126,18 @@ TEST(LoadUfoTest, EveryFailureAnswersItsMessage) {
        "failed to load font info data"},
       {"bad lib", [](const fs::path& ufo) { write_text(ufo / "lib.plist", "garbage"); },
        "failed to parse lib.plist file"},
+      {"lib using an entity it declares",
+       [](const fs::path& ufo) {
+         write_text(ufo / "lib.plist", "<!DOCTYPE plist [<!ENTITY v \"1.0\">]>" + plist("<dict><key>v</key><string>&v;</string></dict>"));
+       },
+       "failed to parse lib.plist file: it holds the reference '&v;': only XML's own entities and characters are read"},
+      {"layercontents with a character XML does not allow",
+       [](const fs::path& ufo) {
+         write_text(ufo / "layercontents.plist",
+                    plist("<array><array><string>public.default&#1;</string><string>glyphs</string></array></array>"));
+       },
+       "failed to parse layercontents.plist file: it holds the reference '&#1;': only XML's own entities and "
+       "characters are read"},
       {"lib not a dict", [](const fs::path& ufo) { write_text(ufo / "lib.plist", plist("<string>x</string>")); },
        "the lib.plist file must contain a dictionary (<dict>...</dict>)"},
       {"bad groups", [](const fs::path& ufo) { write_text(ufo / "groups.plist", "<plist><dict><key>"); },

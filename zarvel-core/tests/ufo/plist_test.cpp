@@ -54,7 +54,10 @@ TEST(PlistTest, ReadsTheFormsOtherWritersUse) {
   };
   const Case cases[] = {
       {"<string><![CDATA[a < b]]></string>", PlistValue::string("a < b")},
-      {"<string>a&#13;b&amp;c</string>", PlistValue::string("a\rb&c")},
+      {"<string>a&#13;b&amp;c&#x1F600;&apos;</string>", PlistValue::string("a\rb&c\xF0\x9F\x98\x80'")},
+      {"<string>\n\t<!-- note --> <?tool x?>\n</string>", PlistValue::string("\n\t \n")},
+      {"<string> <![CDATA[x]]> </string>", PlistValue::string(" x ")},
+      {"<array>\n  <string>a<b/>\n  </string>\n</array>", PlistValue::array({PlistValue::string("\n  ")})},
       {"<integer> +42 </integer>", PlistValue::integer(42)},
       {"<real>1e3</real>", PlistValue::real(1000)},
       {"<real>5</real>", PlistValue::real(5)},
@@ -99,6 +102,14 @@ TEST(PlistTest, RejectsMalformedDocuments) {
       document("<dict><key>a</key><string>x<integer>1</integer></string></dict>"),
       document("<integer>1.5</integer>"),
       document("<integer>nan</integer>"),
+      document("<integer>1__0</integer>"),
+      document("<integer>+-1</integer>"),
+      document("<real>_1.5</real>"),
+      document("<date>2021-05-06</date>"),  // no "Z"
+      document("<date>2021-02-29T00:00:00Z</date>"),
+      document("<date> 2021-05-06T07:08:09Z</date>"),
+      document("<string>&undeclared;</string>"),
+      document("<string>&#0;</string>"),
       document("<real>nan(1)</real>"),
       document("<real></real>"),
       document("<data>AAF</data>"),
@@ -110,30 +121,42 @@ TEST(PlistTest, RejectsMalformedDocuments) {
   for (const auto& c : cases) EXPECT_FALSE(parse_plist(c)) << c;
 }
 
-struct WideNumber {
-  const char* element;
+struct PythonNumber {
+  std::string element;
   PlistValue::Kind kind;
-  double nearest;
-  const char* written;
+  double value;  // to the sign of a zero
+  std::string written;
 };
 
-TEST(PlistTest, NumbersBeyondTheMachinesRangeKeepTheirTextAndNearestValue) {
-  const WideNumber cases[] = {
+// As Python's int() and float() read them (fontTools' plistlib, so ufoLib and ufoLib2, uses
+// them): a real out of range is an infinity or a zero, an integer out of range keeps its text.
+TEST(PlistTest, NumbersAreReadAsPythonReadsThemAndKeepTheirValueWhenWritten) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const PythonNumber cases[] = {
       {"<integer>99999999999999999999</integer>", PlistValue::Kind::Integer, 9223372036854775807.0,
        "<integer>99999999999999999999</integer>"},
       {"<integer> +123456789012345678901234567890 </integer>", PlistValue::Kind::Integer, 9223372036854775807.0,
        "<integer>123456789012345678901234567890</integer>"},
       {"<integer>-99999999999999999999</integer>", PlistValue::Kind::Integer, -9223372036854775808.0,
        "<integer>-99999999999999999999</integer>"},
-      {"<real>1e400</real>", PlistValue::Kind::Real, std::numeric_limits<double>::max(), "<real>1e400</real>"},
-      {"<real>-1E400</real>", PlistValue::Kind::Real, -std::numeric_limits<double>::max(), "<real>-1E400</real>"},
+      {"<integer>-1_000</integer>", PlistValue::Kind::Integer, -1000, "<integer>-1000</integer>"},
+      {"<integer>\u00A0 42\u3000</integer>", PlistValue::Kind::Integer, 42, "<integer>42</integer>"},
+      {"<real>1e400</real>", PlistValue::Kind::Real, kInf, "<real>1e400</real>"},
+      {"<real>-1E400</real>", PlistValue::Kind::Real, -kInf, "<real>-1E400</real>"},
+      {"<real>10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000</real>", PlistValue::Kind::Real, kInf, "<real>10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000</real>"},
       {"<real>1e-400</real>", PlistValue::Kind::Real, 0.0, "<real>1e-400</real>"},
+      {"<real>-1e-400</real>", PlistValue::Kind::Real, -0.0, "<real>-1e-400</real>"},
+      {"<real>-0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001</real>", PlistValue::Kind::Real, -0.0, "<real>-0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001</real>"},
+      {"<real>4e-324</real>", PlistValue::Kind::Real, 4.9406564584124654e-324, "<real>5e-324</real>"},
+      {"<real>-0.0</real>", PlistValue::Kind::Real, -0.0, "<real>-0</real>"},
+      {"<real>1_000.5e1_0</real>", PlistValue::Kind::Real, 1000.5e10, "<real>10005000000000</real>"},
   };
   for (const auto& c : cases) {
     const auto value = parse_plist(document(c.element));
     ASSERT_TRUE(value) << c.element;
     EXPECT_EQ(value->kind, c.kind) << c.element;
-    EXPECT_EQ(value->number(), c.nearest) << c.element;
+    EXPECT_EQ(value->number(), c.value) << c.element;
+    EXPECT_EQ(std::signbit(value->number()), std::signbit(c.value)) << c.element;
     const auto written = write_plist(*value);
     ASSERT_TRUE(written) << c.element;
     EXPECT_NE(written->find(c.written), std::string::npos) << *written;

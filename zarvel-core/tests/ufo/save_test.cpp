@@ -60,6 +60,22 @@ TEST(SaveUfoTest, WritesFormatThreeInTheWritersLayout) {
   EXPECT_NE(glif.find("\t<anchor x=\"300\" y=\"700\" name=\"top\"/>\n"), std::string::npos) << glif;
 }
 
+TEST(SaveUfoTest, KerningKeepsTheValuesPythonReads) {
+  TempDir dir;
+  const auto ufo = dir / "Font.ufo";
+  write_minimal_ufo(ufo, {"a", "b"});
+  write_text(ufo / "kerning.plist", plist("<dict><key>a</key><dict>"
+                                          "<key>a</key><real>1e400</real><key>b</key><real>-0.0</real>"
+                                          "</dict><key>b</key><dict><key>a</key><real>-1E999</real>"
+                                          "<key>b</key><real>-12.0</real></dict></dict>"));
+  ASSERT_TRUE(save_ufo(load(ufo), ufo));
+  const auto kerning = read_text(ufo / "kerning.plist");
+  for (const char* pair : {"<key>a</key>\n\t\t<real>inf</real>", "<key>b</key>\n\t\t<real>-0</real>",
+                           "<key>a</key>\n\t\t<real>-inf</real>", "<key>b</key>\n\t\t<integer>-12</integer>"}) {
+    EXPECT_NE(kerning.find(pair), std::string::npos) << pair << " in\n" << kerning;
+  }
+}
+
 TEST(SaveUfoTest, FeatureFileIsWrittenWithLineFeedsOnlyAndOnlyWhenNotEmpty) {
   TempDir dir;
   auto font = load(kFixtures / "Old2.ufo");

@@ -53,8 +53,10 @@ void dict_set(PlistDict& dict, std::string key, PlistValue value);
 bool dict_erase(PlistDict& dict, std::string_view key);
 
 // A whole property-list document, read as fontTools' plistlib reads it (what it takes is taken,
-// with the same meaning; a real may be "nan" or "inf"); nothing when the bytes are not one.
-std::optional<PlistValue> parse_plist(std::string_view bytes);
+// with the same meaning; a real may be "nan" or "inf"); nothing when the bytes are not one. A
+// document that uses entities it declares itself is refused, not read with them unexpanded; then
+// `why`, when given, says so.
+std::optional<PlistValue> parse_plist(std::string_view bytes, std::string* why = nullptr);
 // The document in XML with one tab per level; nothing when a value cannot be
 // represented (text that is not UTF-8 or holds characters XML forbids). A non-finite real is
 // written as Python writes it: "nan", "inf", "-inf".
