@@ -134,6 +134,42 @@ Failure copy_missing(const fs::path& from, const fs::path& to, const std::string
   return std::nullopt;
 }
 
+// Whether nothing but folders is below `folder`; nothing when a folder cannot be listed.
+std::optional<bool> holds_only_folders(const fs::path& folder) {
+  const auto entries = list_folder(folder);
+  if (!entries) return std::nullopt;
+  for (const auto& entry : *entries) {
+    if (entry.kind != EntryKind::Folder) return false;
+    const auto inner = holds_only_folders(folder / entry.name);
+    if (!inner || !*inner) return inner;
+  }
+  return true;
+}
+
+// The folders below the data store `from` (the folder `relative`) that hold no file, into `to`:
+// the store is read as its files, so the writer makes only the folders that hold one, yet the
+// others are as much the font's tools' as the files.
+Failure carry_empty_folders(const fs::path& from, const fs::path& to, const std::string& relative,
+                            std::vector<std::string>& carried) {
+  const auto empty = holds_only_folders(from);
+  if (!empty) return listing_failure(from);
+  if (*empty && !exists_here(to)) {
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    if (ec) return copy_failure(relative, ec);
+    return copy_one(from, to, relative, carried);
+  }
+  const auto entries = list_folder(from);
+  if (!entries) return listing_failure(from);
+  for (const auto& entry : *entries) {
+    if (entry.kind != EntryKind::Folder) continue;
+    if (auto failure = carry_empty_folders(from / entry.name, to / entry.name, relative + "/" + entry.name, carried)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Failure carry_over(const fs::path& existing, const fs::path& written, std::vector<std::string>& carried) {
@@ -150,6 +186,10 @@ Failure carry_over(const fs::path& existing, const fs::path& written, std::vecto
       // own there), so they are no image of the font's.
       const auto is_folder = [](const FolderEntry& inner) { return inner.kind == EntryKind::Folder; };
       if (auto failure = copy_missing(existing / name, written / name, text, is_folder, carried)) return failure;
+      continue;
+    }
+    if (text == "data" && folder) {
+      if (auto failure = carry_empty_folders(existing / name, written / name, text, carried)) return failure;
       continue;
     }
     if (exists_here(written / name)) {

@@ -11,7 +11,8 @@ namespace zarvel::ufo::detail {
 // files, feature files the font includes, folders named like layers that the font does not
 // list (a format 2 font's layercontents.plist is not read, so every layer folder it names but
 // the default is such a folder), glyph files a layer's contents.plist does not list, folders
-// inside the images store, names that differ from the writer's only in letter case. Left out
+// inside the images store, folders of the data store that hold no file, names that differ from
+// the writer's only in letter case. Left out
 // are the writer's own files it no longer writes (a deleted layer, an emptied store, listed
 // glyphs that are gone). Links are copied as links. Answers what could not be copied and why,
 // or nothing; `carried` gets the path of each entry copied, relative to the folders.

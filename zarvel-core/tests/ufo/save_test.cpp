@@ -89,8 +89,9 @@ TEST(SaveUfoTest, FeatureFileIsWrittenWithLineFeedsOnlyAndOnlyWhenNotEmpty) {
 }
 
 struct LeftEntry {
-  const char* path;  // below the font folder
-  bool kept;         // carried over by the save, or gone with what the font no longer holds
+  const char* path;     // below the font folder
+  bool kept;            // carried over by the save, or gone with what the font no longer holds
+  bool folder = false;  // an empty folder rather than a file
 };
 
 TEST(SaveUfoTest, SavingOverAFolderKeepsEverythingTheWriterDoesNotProduce) {
@@ -105,6 +106,9 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsEverythingTheWriterDoesNotProduce) {
       {"glyphs/stale.glif", true},               // not listed in contents.plist
       {"glyphs/Contents.plist", true},
       {"glyphs.public.background/notes.txt", true},
+      {"data/empty", true, true},                // the data store's folders that hold no file
+      {"data/com.example.tool/empty/deeper", true, true},
+      {"images/.svn", true, true},
       {"data/removed.bin", false},               // taken out of the font's data
       {"glyphs/a.glif", false},                  // the glyph was deleted
       {"glyphs.S_ketch \xC3\x84_/B_.glif", false},  // the layer was deleted
@@ -113,7 +117,8 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsEverythingTheWriterDoesNotProduce) {
   const auto ufo = dir / "Rich.ufo";
   ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
   for (const auto& c : cases) {
-    if (!fs::exists(ufo / c.path)) write_text(ufo / c.path, std::string("left: ") + c.path);
+    if (c.folder) fs::create_directories(ufo / c.path);
+    else if (!fs::exists(ufo / c.path)) write_text(ufo / c.path, std::string("left: ") + c.path);
   }
   auto font = load(ufo);
   font.data.erase("removed.bin");
@@ -122,7 +127,12 @@ TEST(SaveUfoTest, SavingOverAFolderKeepsEverythingTheWriterDoesNotProduce) {
   ASSERT_TRUE(save_ufo(font, ufo));
   wait_for_pending_removals();
 
-  for (const auto& c : cases) EXPECT_EQ(fs::exists(ufo / c.path), c.kept) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(ufo / c.path), c.kept) << c.path;
+    if (c.kept && c.folder) {
+      EXPECT_TRUE(fs::is_empty(ufo / c.path)) << c.path;
+    }
+  }
   EXPECT_EQ(read_text(ufo / "Features.FEA"), "left: Features.FEA");
   EXPECT_EQ(read_text(ufo / "features" / "extra.fea"), "languagesystem DFLT dflt;\n");
   EXPECT_EQ(read_text(ufo / ".tool-state"), "kept by another tool\n");
@@ -142,6 +152,26 @@ TEST(SaveUfoTest, EmptiedFeaturesAndStoresAreRemovedNotCarriedOver) {
   ASSERT_TRUE(save_ufo(font, ufo));
   for (const char* gone : {"features.fea", "data", "images"}) EXPECT_FALSE(fs::exists(ufo / gone)) << gone;
   EXPECT_TRUE(fs::exists(ufo / "features" / "extra.fea"));
+}
+
+TEST(SaveUfoTest, ADataStoreOfEmptyFoldersIsKept) {
+  TempDir dir;
+  const auto ufo = dir / "Font.ufo";
+  write_minimal_ufo(ufo, {"a"});
+  for (const char* folder : {"data/com.example.cache", "data/com.example.tool/presets/user"}) {
+    fs::create_directories(ufo / folder);
+  }
+  auto font = load(ufo);
+  EXPECT_TRUE(font.data.empty());
+  ASSERT_TRUE(save_ufo(font, ufo));
+  EXPECT_EQ(entries(ufo / "data"), (std::vector<std::string>{"com.example.cache", "com.example.tool"}));
+  EXPECT_TRUE(fs::is_empty(ufo / "data" / "com.example.cache"));
+  EXPECT_EQ(entries(ufo / "data" / "com.example.tool" / "presets"), std::vector<std::string>{"user"});
+
+  fs::remove_all(ufo / "data");
+  fs::create_directory(ufo / "data");
+  ASSERT_TRUE(save_ufo(load(ufo), ufo));
+  EXPECT_TRUE(fs::is_directory(ufo / "data")) << "an empty store stays where it was";
 }
 
 TEST(SaveUfoTest, SavingOntoAnotherUfoReplacesItWholeAndKeepsTheSourcesFiles) {
