@@ -9,13 +9,13 @@ namespace zarvel::ufo::detail {
 // Copies into `written` (a folder the writer has just filled) every entry of the font
 // folder `existing` that the writer does not itself produce, by exact name: other tools'
 // files, feature files the font includes, folders named like layers that the font does not
-// list (a format 2 font's layercontents.plist is not read, so every layer folder it names but
-// the default is such a folder), glyph files a layer's contents.plist does not list, folders
+// list (in a format 2 font, which has no layers, those its layercontents.plist lists but the
+// reader could not read as layers), glyph files a layer's contents.plist does not list, folders
 // inside the images store, folders of the data store that hold no file, names that differ from
-// the writer's only in letter case. Left out
-// are the writer's own files it no longer writes (a deleted layer, an emptied store, listed
-// glyphs that are gone). Links are copied as links. Answers what could not be copied and why,
-// or nothing; `carried` gets the path of each entry copied, relative to the folders.
+// the writer's only in letter case. Left out are the writer's own files it no longer writes (a
+// deleted layer, an emptied store, listed glyphs that are gone). Links are copied as links.
+// Answers what could not be copied and why, or nothing; `carried` gets the path of each entry
+// copied, relative to the folders.
 std::optional<std::string> carry_over(const std::filesystem::path& existing, const std::filesystem::path& written,
                                       std::vector<std::string>& carried);
 

@@ -217,9 +217,41 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   return layer;
 }
 
+// The layers besides the default one that a font older than format 3 lists (AFDKO's tools keep a
+// layercontents.plist in format 2 fonts, for their processed glyphs): name, folder. The format
+// has no layers, so a list that cannot be read, or an entry that is not a layer folder of the
+// font, is passed over; those folders are then kept as they are, like any other file.
+std::vector<std::pair<std::string, std::string>> old_format_extra_layers(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> extra;
+  if (!path_exists(folder / "layercontents.plist")) return extra;
+  auto bytes = read_member(folder, "layercontents.plist");
+  const auto value = bytes && *bytes ? parse_plist(**bytes) : std::nullopt;
+  if (!value || value->kind != PlistValue::Kind::Array) return extra;
+  std::set<std::string> names = {"public.default"}, folders = {"glyphs"};
+  for (const auto& item : value->items) {
+    if (item.kind != PlistValue::Kind::Array || item.items.size() != 2 ||
+        item.items[0].kind != PlistValue::Kind::String || item.items[1].kind != PlistValue::Kind::String) {
+      continue;
+    }
+    const auto& name = item.items[0].text;
+    const auto& directory = item.items[1].text;
+    if (directory == "glyphs" || name.empty() || !directory.starts_with("glyphs.") ||
+        !detail::is_plain_file_name(directory) || names.contains(name) || folders.contains(detail::fold_case(directory))) {
+      continue;
+    }
+    const auto is_folder = is_real_folder(folder, directory);
+    if (!is_folder || !*is_folder) continue;
+    names.insert(name);
+    folders.insert(detail::fold_case(directory));
+    extra.emplace_back(name, directory);
+  }
+  return extra;
+}
+
 Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_version, std::size_t& default_layer,
                                        ThreadMemories& memories) {
   std::vector<std::pair<std::string, std::string>> listed;  // name, folder
+  std::size_t required = 0;  // the layers from here on may be passed over
   if (format_version >= 3) {
     const auto path = folder / "layercontents.plist";
     if (!path_exists(path)) return fail("cannot find the layercontents.plist file");
@@ -244,8 +276,12 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
       }
       listed.emplace_back(name, directory);
     }
+    required = listed.size();
   } else {
     listed.emplace_back("public.default", "glyphs");
+    required = listed.size();
+    // Written as layers of the format 3 font a save makes, so that the layer list names them.
+    for (auto& extra : old_format_extra_layers(folder)) listed.push_back(std::move(extra));
   }
   bool has_default = false;
   for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -258,10 +294,10 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   if (!has_default_folder) return Err{has_default_folder.error()};
   if (!has_default || !*has_default_folder) return fail("missing the default layer ('glyphs' subdirectory)");
   std::vector<Layer> layers;
-  for (auto& [name, directory] : listed) {
-    auto layer = read_layer(folder, std::move(name), std::move(directory), memories);
-    if (!layer) return Err{std::move(layer).error()};
-    layers.push_back(std::move(layer).value());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    auto layer = read_layer(folder, std::move(listed[i].first), std::move(listed[i].second), memories);
+    if (!layer && i < required) return Err{std::move(layer).error()};
+    if (layer) layers.push_back(std::move(layer).value());
   }
   return layers;
 }

@@ -104,38 +104,48 @@ std::string save_answer(const Font& font, const fs::path& target) {
 TEST(SaveSafetyTest, FoldersTheReaderLeftAloneSurviveAnInPlaceSave) {
   TempDir dir;
   const auto ufo = copy_fixture(dir, "Old2.ufo");
+  // A format 2 font has no layers, but AFDKO's tools list their processed glyphs beside the
+  // default layer all the same.
   write_text(ufo / "layercontents.plist",
              plist("<array><array><string>public.default</string><string>glyphs</string></array>"
                    "<array><string>com.adobe.type.processedglyphs</string>"
-                   "<string>glyphs.com.adobe.type.processedglyphs</string></array></array>"));
+                   "<string>glyphs.com.adobe.type.processedglyphs</string></array>"
+                   "<array><string>com.example.broken</string><string>glyphs.com.example.broken</string></array>"
+                   "</array>"));
   const auto processed = ufo / "glyphs.com.adobe.type.processedglyphs";
   write_text(processed / "contents.plist", plist("<dict><key>O</key><string>O_.glif</string></dict>"));
   write_text(processed / "O_.glif", glif("O"));
+  const auto broken = ufo / "glyphs.com.example.broken";
+  write_text(broken / "contents.plist", "not a property list");
   write_text(ufo / "images" / ".svn" / "entries", "12\n");
   auto font = load(ufo);
-  ASSERT_EQ(font.layers.size(), 1U) << "format 2: only the default layer is read";
+  ASSERT_EQ(font.layers.size(), 2U) << "format 2: the listed layers that can be read";
+  EXPECT_EQ(font.layers[1].name, "com.adobe.type.processedglyphs");
   EXPECT_TRUE(font.images.empty()) << "folders inside the images store are no images";
 
   ASSERT_EQ(save_answer(font, ufo), "saved");
-  EXPECT_EQ(read_text(processed / "O_.glif"), glif("O"));
-  EXPECT_TRUE(fs::exists(processed / "contents.plist"));
+  EXPECT_EQ(read_text(broken / "contents.plist"), "not a property list") << "what could not be read is kept";
   EXPECT_EQ(read_text(ufo / "images" / ".svn" / "entries"), "12\n");
-  EXPECT_EQ(load(ufo).layers.size(), 1U) << "the folder is kept, not listed as a layer of the font";
+  auto saved = load(ufo);
+  ASSERT_EQ(saved.layers.size(), 2U) << "the kept layer is listed in the format 3 font";
+  EXPECT_EQ(saved.layers[1].name, "com.adobe.type.processedglyphs");
+  EXPECT_EQ(saved.layers[1].directory, "glyphs.com.adobe.type.processedglyphs");
+  EXPECT_EQ(saved.layers[1].glyphs, font.layers[1].glyphs);
 
   // A format 3 font lists its layers itself: one the font no longer has goes.
-  auto saved = load(ufo);
   Layer extra;
   extra.name = "extra";
   saved.layers.push_back(std::move(extra));
   ASSERT_EQ(save_answer(saved, ufo), "saved");
   saved = load(ufo);
-  ASSERT_EQ(saved.layers.size(), 2U);
-  const auto extra_folder = ufo / saved.layers[1].directory;
+  ASSERT_EQ(saved.layers.size(), 3U);
+  const auto extra_folder = ufo / saved.layers[2].directory;
   ASSERT_TRUE(fs::exists(extra_folder));
   saved.layers.pop_back();
   ASSERT_EQ(save_answer(saved, ufo), "saved");
   EXPECT_FALSE(fs::exists(extra_folder));
-  EXPECT_TRUE(fs::exists(processed / "O_.glif")) << "still carried over";
+  EXPECT_TRUE(fs::exists(processed / "O_.glif"));
+  EXPECT_TRUE(fs::exists(broken / "contents.plist")) << "still carried over";
 }
 
 TEST(SaveSafetyTest, AGlyphFileAnotherProgramChangedAfterTheReadIsNotWrittenBack) {
