@@ -121,9 +121,10 @@ Loaded<Kerning> read_kerning(const fs::path& folder) {
   return kerning;
 }
 
-std::string stores_too_large_message() {
-  return "the data and images stores are too large to read (over " + std::to_string(kMaxStoreBytes >> 30) +
-         " GiB together)";
+// `relative`: the file that takes the stores over their limit together.
+std::string stores_too_large_message(const fs::path& relative) {
+  return "'" + relative.generic_string() + "' is too large to read: the data and images stores would be over " +
+         std::to_string(kMaxStoreBytes >> 30) + " GiB together";
 }
 
 // About what a glyph's outline, anchors and place in the layer take; more only means another block.
@@ -337,7 +338,7 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
         if (size > detail::kMaxFileBytes) {
           return fail(*detail::read_problem_message(detail::ReadProblem::TooLarge, relative.generic_string()));
         }
-        if (size > budget) return fail(stores_too_large_message());
+        if (size > budget) return fail(stores_too_large_message(relative));
         budget -= size;
       }
       files.push_back(relative);  // links and the rest are refused by the read, with its message

@@ -91,7 +91,7 @@ TEST(HostileFolderTest, OpeningRefusesLinksPipesAndHugeFilesWithAClearMessage) {
       {"sparse store files over the stores' total", [](const fs::path& ufo, const fs::path&) {
          for (int i = 0; i < 3; ++i) make_sparse(ufo / "data" / ("part" + std::to_string(i)), 300ULL << 20);
          make_sparse(ufo / "images" / "huge.png", 300ULL << 20);
-       }, "the data and images stores are too large to read (over 1 GiB together)"},
+       }, "'images/huge.png' is too large to read: the data and images stores would be over 1 GiB together"},
       {"feature file just over its limit", [](const fs::path& ufo, const fs::path&) {
          make_sparse(ufo / "features.fea", (64ULL << 20) + 1);
        }, "'features.fea' is too large to read (over 64 MiB)"},
