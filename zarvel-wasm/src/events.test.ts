@@ -1,6 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { earlier_compile_waiting } from "./compile_ledger";
 import { compile_and_preview, EMPTY_PAYLOAD_TEXT, listen_compile_requested, listen_font_loaded, on_font_loaded } from "./events";
 import { FatalError } from "./fatal";
 import type { FontInfo } from "./font_info";
@@ -179,10 +180,12 @@ describe("compile request", () => {
     expect(state.error_message()).toBeUndefined();
   });
 
-  it("stops without an event when the command answers no promise", async () => {
+  it("stops without an event when the command answers no promise, and waits for no answer", async () => {
     const bridge = install_fake_bridge(() => ({ fontBytes }));
-    await expect(compile_and_preview(page_state())).rejects.toBeInstanceOf(FatalError);
+    const state = page_state();
+    await expect(compile_and_preview(state)).rejects.toBeInstanceOf(FatalError);
     expect(bridge.emitted).toEqual([]);
+    expect(earlier_compile_waiting(state, state.font_epoch() + 1)).toBe(false);
   });
 
   it("lets the last answer win when two requests overlap", async () => {
@@ -246,17 +249,18 @@ describe("another font opened", () => {
     return { answers, bridge, state, open_other };
   }
 
-  it("drops a compile of the previous font that answers after the open, and empties the preview again", async () => {
+  it("drops a compile of the previous font that answers after the open, leaving the preview empty", async () => {
     const { answers, bridge, state, open_other } = pending_compiles();
     const done = compile_and_preview(state);
     open_other();
     const epoch = state.font_epoch();
-    // the native side's completion of the old compile reaches the preview ahead of the answer
+    expect(earlier_compile_waiting(state, epoch)).toBe(true);
     answers[0]({ fontBytes: [1] });
     await done;
     expect(state.compiled_font()).toBeUndefined();
     expect(bridge.emitted).toEqual([]);
-    expect(state.font_epoch()).toBe(epoch + 1);
+    expect(state.font_epoch()).toBe(epoch);
+    expect(earlier_compile_waiting(state, epoch)).toBe(false);
   });
 
   it("drops a failure of the previous font's compile without showing it", async () => {
@@ -270,16 +274,17 @@ describe("another font opened", () => {
     expect(bridge.emitted).toEqual([]);
   });
 
-  it("keeps a compile of the new font that started before the old one answered", async () => {
+  it("keeps a compile of the new font that answers first, sending it once the old one answered", async () => {
     const { answers, bridge, state, open_other } = pending_compiles();
     const old_compile = compile_and_preview(state);
     open_other();
+    const epoch = state.font_epoch();
     const new_compile = compile_and_preview(state);
     answers[1]({ fontBytes: [2] });
-    await new_compile;
-    const epoch = state.font_epoch();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(bridge.emitted).toEqual([]);
     answers[0]({ fontBytes: [1] });
-    await old_compile;
+    await Promise.all([old_compile, new_compile]);
     expect(state.compiled_font()).toEqual(new Uint8Array([2]));
     expect(state.font_epoch()).toBe(epoch);
     expect(bridge.emitted).toEqual([[EVENTS.compile_preview_completed, { fontBytes: [2] }]]);

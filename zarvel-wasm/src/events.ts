@@ -5,6 +5,7 @@ import { batch, untrack } from "solid-js";
 
 import { bridge_global, call, emit_and_forget, page_window, resolve_bridge, BRIDGE_GLOBAL } from "./bridge";
 import { compileandpreview } from "./commands";
+import { compile_waiting, no_earlier_compile_waiting } from "./compile_ledger";
 import { debug_render, debug_render_message } from "./debug_render";
 import { FatalError } from "./fatal";
 import { decode_font_info, type FontInfo } from "./font_info";
@@ -37,9 +38,6 @@ function forget_compiled_font(state: ShownFontState): void {
     state.set_font_epoch((epoch) => epoch + 1);
   });
 }
-
-// The font epoch at the start of the latest compile task of each page.
-const latest_compile_epoch = new WeakMap<ShownFontState, number>();
 
 export function on_font_loaded(state: FontState, event: unknown): void {
   console.log("FONT-LOADED EVENT RECEIVED!");
@@ -99,28 +97,34 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
   const emit = resolve_bridge(win, "event", "emit");
   const info = untrack(state.font_info);
   const epoch = untrack(state.font_epoch);
-  latest_compile_epoch.set(state, epoch);
   // An answer that comes after another font was opened is of the font no longer shown: it is
-  // dropped, and the native side's own completion event, already shown by the preview, is
-  // wiped unless a compile of the open font has started since.
+  // dropped. The preview has not shown the native side's completion event of this compile
+  // either: it came while this compile waited (compile_ledger.ts).
   const drop_if_stale = () => {
     if (untrack(state.font_epoch) === epoch) return false;
     console.log("A compile of the previously opened font ended; its result is not shown.");
-    if ((latest_compile_epoch.get(state) ?? epoch) < untrack(state.font_epoch)) forget_compiled_font(state);
     return true;
+  };
+  // The preview takes what this task sends only once no compile of an earlier font waits.
+  const send = async (payload: unknown) => {
+    await no_earlier_compile_waiting(state, epoch);
+    if (!drop_if_stale()) emit_and_forget(emit, EVENTS.compile_preview_completed, payload);
   };
   const args = { featureTree: { features: info?.feacontent ?? "" } };
 
+  const answered = compile_waiting(state, epoch);
   let answer: unknown;
   try {
     answer = compileandpreview(invoke, args);
   } catch (error) {
+    answered();
     const text = `Invoke Failed: ${debug_render(error)}`;
     console.error(text);
-    emit_and_forget(emit, EVENTS.compile_preview_completed, text);
+    await send(text);
     return;
   }
   if (!(answer instanceof Promise)) {
+    answered();
     throw new FatalError("compileandpreview did not answer a promise");
   }
   let result: unknown;
@@ -129,17 +133,21 @@ export async function compile_and_preview(state: CompileState): Promise<void> {
     // Timing mark for the benchmark (bench/preview) and the browser's performance tools.
     performance.mark("compile-answer-received");
   } catch (error) {
+    answered();
     const text = `Compilation Error: ${debug_render(error)}`;
     console.error(text);
-    if (!drop_if_stale()) emit_and_forget(emit, EVENTS.compile_preview_completed, text);
+    await send(text);
     return;
   }
+  answered();
   if (drop_if_stale()) return;
   console.log("COMPILE SUCCESS!");
   console.log(result);
-  // The native event ahead of this answer has had the preview drawn with the new font; the grid
-  // that the font starts here takes far longer, so that drawing is shown first.
+  // The native event ahead of this answer has had the preview drawn with the new font (unless a
+  // compile of an earlier font was waiting then); the grid that the font starts here takes far
+  // longer, so that drawing is shown first.
   await after_next_paint(win);
+  await no_earlier_compile_waiting(state, epoch);
   if (drop_if_stale()) return;
   // Read once into bytes: a large font is a million list elements. Not a byte list: the
   // last good font stays.

@@ -15,8 +15,8 @@ export interface PageStore {
   set_show_about: Setter<boolean>;
   compiled_font: Accessor<Uint8Array | undefined>;
   set_compiled_font: Setter<Uint8Array | undefined>;
-  // Counts the times the preview and the glyph grid were emptied (another font opened, or a
-  // compile of the previous font answered after that): they show nothing of a font not open.
+  // Counts the times the preview and the glyph grid were emptied (another font opened): they
+  // show nothing of a font not open.
   font_epoch: Accessor<number>;
   set_font_epoch: Setter<number>;
   left_width: Accessor<number>;

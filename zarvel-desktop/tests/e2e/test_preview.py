@@ -69,6 +69,26 @@ class Preview(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
+    def other_font(self):
+        """A copy of the sample font named "Zarvel Other"."""
+        other = os.path.join(self.work, "Other.ufo")
+        shutil.copytree(SAMPLE_UFO, other)
+        info = os.path.join(other, "fontinfo.plist")
+        with open(info) as f:
+            text = f.read()
+        with open(info, "w") as f:
+            f.write(text.replace("<string>Zarvel Sample</string>", "<string>Zarvel Other</string>"))
+        return other
+
+    def open_other(self, app, other):
+        """Opens the other font over the open one, whose loaded text counts as an edit."""
+        app.key("ctrl+o")
+        if app.xdotool("getwindowname", app.dialog_window()) == "Unsaved Changes":
+            app.answer_message_dialog("no")
+        app.answer_file_dialog(other)
+        wait_until(lambda: app.events("font-loaded")[-1]["path"].endswith("Other.ufo"), timeout=30,
+                   what="the other font")
+
     def status(self, app):
         return app.js("return document.querySelector('.shaper-preview-container .status-text').textContent;")
 
@@ -173,13 +193,7 @@ class Preview(unittest.TestCase):
             app.screenshot("preview-failed-dark.png")
 
     def test_another_font_empties_the_preview_and_grid_until_it_is_compiled(self):
-        other = os.path.join(self.work, "Other.ufo")
-        shutil.copytree(SAMPLE_UFO, other)
-        info = os.path.join(other, "fontinfo.plist")
-        with open(info) as f:
-            text = f.read()
-        with open(info, "w") as f:
-            f.write(text.replace("<string>Zarvel Sample</string>", "<string>Zarvel Other</string>"))
+        other = self.other_font()
         grid_text = "return document.querySelector('.glyph-viewer-container').textContent;"
         font_line = "return document.body.textContent.includes(arguments[0]);"
 
@@ -203,12 +217,7 @@ class Preview(unittest.TestCase):
                              ("✅ Shaping Success", cards, drawn, badges))
 
             # another font: the toolbar names it, and the preview and the grid wait for its compile
-            app.key("ctrl+o")
-            if app.xdotool("getwindowname", app.dialog_window()) == "Unsaved Changes":  # reloaded text taken for an edit
-                app.answer_message_dialog("no")
-            app.answer_file_dialog(other)
-            wait_until(lambda: app.events("font-loaded")[-1]["path"].endswith("Other.ufo"), timeout=30,
-                       what="the other font")
+            self.open_other(app, other)
             wait_until(lambda: app.js(font_line, "Zarvel Other"), what="the other font's name in the toolbar")
             wait_until(lambda: self.status(app) == "🔍 Waiting for font...", what="the preview's empty state")
             self.assertEqual((app.js(CARDS), self.ink(app), app.js(BADGES)), ([], [], []))
@@ -220,6 +229,56 @@ class Preview(unittest.TestCase):
             wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=30, what="the other font's shaping")
             self.assertEqual(wait_until(lambda: app.js(CARDS), timeout=30, what="the other font's cards"), cards)
             self.assertEqual(wait_until(lambda: self.ink(app), what="the other font drawn"), drawn)
+
+    def test_a_compile_of_the_previous_font_that_ends_late_is_never_shown(self):
+        other = self.other_font()
+        # The program beside a compiler that holds each compile until the test lets it go; the
+        # copy's family name tells which font it is.
+        gate = os.path.join(self.work, "gate")
+        os.mkdir(gate)
+        binary = os.path.abspath(os.environ.get("ZARVEL_BIN") or "../../../build/bin/zarvel")
+        program = os.path.join(self.work, "zarvel")
+        shutil.copy2(binary, program)
+        fontc = os.path.join(self.work, "fontc")
+        with open(fontc, "w") as f:
+            f.write(f"""#!/bin/sh
+for last; do :; done
+if grep -q "Zarvel Other" "$last/fontinfo.plist"; then name=other; else name=sample; fi
+touch "{gate}/$name.started"
+while [ ! -e "{gate}/$name.go" ]; do sleep 0.05; done
+exec "{os.path.join(os.path.dirname(binary), 'fontc')}" "$@"
+""")
+        os.chmod(fontc, 0o755)
+        started = lambda name: wait_until(lambda: os.path.exists(os.path.join(gate, name + ".started")), timeout=60,
+                                          what=f"the compile of {name}")
+        release = lambda name: open(os.path.join(gate, name + ".go"), "w").close()
+        answers = "return performance.getEntriesByName('compile-answer-received').length;"
+
+        with App(binary=program) as app:
+            app.listen("font-loaded")
+            app.listen("compile-preview-completed")
+            app.key("ctrl+o")
+            app.answer_file_dialog(self.ufo)
+            app.wait_for_event("font-loaded", 2, timeout=30)
+            app.key("ctrl+p")
+            started("sample")
+
+            self.open_other(app, other)
+            app.key("ctrl+p")
+            started("other")
+
+            # the first font's compile ends: its event and answer arrive, and nothing of it shows
+            release("sample")
+            app.wait_for_event("compile-preview-completed", 1, timeout=120)
+            wait_until(lambda: app.js(answers) == 1, timeout=30, what="the first font's answer")
+            self.assertEqual((self.status(app), self.ink(app), app.js(BADGES), app.js(CARDS)),
+                             ("🔍 Waiting for font...", [], [], []))
+
+            # the open font's compile shows it
+            release("other")
+            wait_until(lambda: self.status(app) == "✅ Shaping Success", timeout=120, what="the other font's shaping")
+            wait_until(lambda: self.ink(app), what="the other font drawn")
+            self.assertEqual(len(app.js(BADGES)), 4)
 
 
 if __name__ == "__main__":

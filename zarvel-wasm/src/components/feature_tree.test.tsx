@@ -3,6 +3,7 @@ import { render } from "solid-js/web";
 import { afterEach, describe, expect, it } from "vitest";
 
 import type { FontInfo, LookupInfo } from "../font_info";
+import { test_font_info } from "../test_font_info";
 import { FeatureTree } from "./feature_tree";
 
 let dispose: (() => void) | undefined;
@@ -14,21 +15,7 @@ afterEach(() => {
 
 const lookup = (name: string, statementcount: number, isGhost = false): LookupInfo => ({ name, statementcount, isGhost });
 
-function font(parts: Partial<FontInfo> = {}): FontInfo {
-  return {
-    path: "/fonts/Test.ufo",
-    familyname: "Test",
-    stylename: "Regular",
-    glyphcount: 0,
-    glyphnames: [],
-    languagesystems: [],
-    features: [],
-    lookups: [],
-    feacontent: "",
-    feaerror: null,
-    ...parts,
-  };
-}
+const font = test_font_info;
 
 const LIGA = { name: "liga", statementcount: 2, lookups: [lookup("ligs", 3), lookup("missing", 0, true)] };
 const WITH_SYSTEMS = font({

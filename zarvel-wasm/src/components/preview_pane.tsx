@@ -1,6 +1,7 @@
 // The right pane: the shaping preview.
-import type { JSX } from "solid-js";
+import { untrack, type JSX } from "solid-js";
 
+import { earlier_compile_waiting } from "../compile_ledger";
 import { exact_style } from "../exact_style";
 import type { PageStore } from "../store";
 import { ShaperPreview } from "./shaperpreview";
@@ -18,7 +19,10 @@ export function PreviewPane(props: { store: PageStore }): JSX.Element {
         </button>
       </div>
       <div class="pane-content" ref={exact_style(PREVIEW_CONTENT_STYLE)}>
-        <ShaperPreview font_epoch={store.font_epoch} />
+        <ShaperPreview
+          font_epoch={store.font_epoch}
+          admits_completion={() => !earlier_compile_waiting(store, untrack(store.font_epoch))}
+        />
       </div>
     </div>
   );

@@ -38,7 +38,12 @@ interface BadgeKey {
 }
 
 // `font_epoch`: each change returns the preview to its empty state (another font was opened).
-export function ShaperPreview(props: { font_epoch?: Accessor<number> }): JSX.Element {
+// `admits_completion`: false while a completion event may be of a font no longer open; such an
+// event is not shown.
+export function ShaperPreview(props: {
+  font_epoch?: Accessor<number>;
+  admits_completion?: () => boolean;
+}): JSX.Element {
   const [preview_text, set_preview_text] = createSignal(INITIAL_PREVIEW_TEXT);
   const [preview_status, set_preview_status] = createSignal(WAITING_STATUS);
   const [preview_font, set_preview_font] = createSignal<Uint8Array | undefined>(undefined);
@@ -57,6 +62,10 @@ export function ShaperPreview(props: { font_epoch?: Accessor<number> }): JSX.Ele
     listen_compile_completed((event) => {
       // Timing marks for the benchmark (bench/preview) and the browser's performance tools.
       performance.mark("preview-result-received");
+      if (props.admits_completion && !props.admits_completion()) {
+        console.log("A compile result that may be of the previously opened font is not shown.");
+        return;
+      }
       // One shaping for the font and the features of one result, not one for each.
       batch(() =>
         on_compile_completed(
