@@ -26,12 +26,15 @@ const char* const kFullGlyph = R"(<?xml version="1.0" encoding="UTF-8"?>
       <point x="20" y="10"/>
       <point x="30" y="0" type="curve" smooth="yes" identifier="p1"/>
     </contour>
+    <!-- the accent, and blanks beside this comment, are no part of the outline -->
     <component base="acutecomb" xOffset="250" yOffset="200.25" xyScale="0.1" identifier="k1"/>
   </outline>
   <lib>
     <dict>
       <key>com.example</key>
       <string>value</string>
+      <key>com.example.blanks</key>
+      <string> <!-- a comment is no part of the text either --> </string>
       <key>public.objectLibs</key>
       <dict>
         <key>a1</key>
@@ -77,7 +80,8 @@ TEST(GlifTest, ReadsEveryElement) {
   EXPECT_EQ(accent.transform.y_offset, 200.25);
   EXPECT_EQ(accent.transform.xy_scale, 0.1);
   EXPECT_EQ(accent.identifier, "k1");
-  ASSERT_EQ(glyph->lib.size(), 1u) << "object libs are kept apart from the lib";
+  ASSERT_EQ(glyph->lib.size(), 2u) << "object libs are kept apart from the lib";
+  EXPECT_EQ(glyph->lib[1].value, PlistValue::string("  ")) << "as fontTools reads it, comments taken out";
   ASSERT_EQ(glyph->object_libs.size(), 1u);
   EXPECT_EQ(glyph->object_libs[0].key, "a1");
 }
