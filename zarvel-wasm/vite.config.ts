@@ -79,6 +79,10 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     include: ["src/**/*.test.{ts,tsx}"],
+    // A hang guard, not a speed check: tests that build large documents in jsdom take seconds on
+    // an idle machine and many times that on a loaded one.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     // Run through the plugin above, like the page's build does.
     server: { deps: { inline: ["harfbuzzjs"] } },
   },
