@@ -101,29 +101,51 @@ bool flush_parent(const fs::path& path) {
 #endif
 }
 
-Swap swap_folders(const fs::path& incoming, const fs::path& target, const fs::path& spare, fs::path& old_at,
-                  bool try_exchange) {
+SwapTestSeam& swap_test_seam() {
+  static SwapTestSeam seam;
+  return seam;
+}
+
+namespace {
+
+void reached(SwapStep step) {
+  if (swap_test_seam().at_step != nullptr) swap_test_seam().at_step(step);
+}
+
+}  // namespace
+
+Swap swap_folders(const fs::path& incoming, const fs::path& target, const fs::path& aside, fs::path& old_at) {
   std::error_code ec;
+  reached(SwapStep::Ready);
   if (!fs::exists(fs::symlink_status(target, ec))) {
     fs::rename(incoming, target, ec);
     return ec ? Swap::Failed : Swap::Moved;
   }
 #ifdef __linux__
-  if (try_exchange && ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+  if (!swap_test_seam().refuse_exchange &&
+      ::renameat2(AT_FDCWD, incoming.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
     old_at = incoming;
+    reached(SwapStep::NewInPlace);
     return Swap::Exchanged;
   }
-  if (try_exchange && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Swap::Failed;
+  if (!swap_test_seam().refuse_exchange && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Swap::Failed;
 #endif
-  // Two moves: for a moment the target path is empty.
-  fs::rename(target, spare, ec);
+  // Two moves: for a moment nothing is at the target, and the font is only at `aside`.
+  fs::rename(target, aside, ec);
   if (ec) return Swap::Failed;
+  reached(SwapStep::OldMovedAside);
   fs::rename(incoming, target, ec);
   if (ec) {
-    fs::rename(spare, target, ec);
-    return Swap::Failed;
+    const int error = ec.value();
+    fs::rename(aside, target, ec);
+    errno = error;
+    return ec ? Swap::Stranded : Swap::Failed;
   }
-  old_at = spare;
+  reached(SwapStep::NewInPlace);
+  // Under `aside` the old folder would be taken for the font if the target went missing.
+  fs::rename(aside, incoming, ec);
+  old_at = ec ? aside : incoming;
+  if (!ec) reached(SwapStep::OldRenamed);
   return Swap::Exchanged;
 }
 

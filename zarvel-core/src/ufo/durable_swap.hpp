@@ -22,15 +22,33 @@ bool flush_parent(const std::filesystem::path& path);
 enum class Swap {
   Exchanged,  // `incoming` is at `target`; the old folder is at `incoming`'s former path
   Moved,      // `target` did not exist; `incoming` is now at it
-  Failed,     // nothing changed
+  Failed,     // nothing changed, or the old folder is back at `target`
+  Stranded,   // the old folder could not be moved back: it is at `aside`, nothing at `target`
 };
 
-// Swaps in one step where the file system can; elsewhere (it refuses the exchange) moves
-// the old folder to `spare` first, and back again if the second move fails. On Exchanged the
-// old folder is at `incoming` or, after the fallback, at `spare`: `old_at` says which.
-// `try_exchange` false takes the fallback directly (for its tests).
+// Swaps in one step where the file system can. Where it refuses the exchange, moves the old
+// folder to `aside` (a name that marks it as the font moved aside, see restore_moved_aside),
+// `incoming` into its place, and then the old folder on to `incoming`'s former name, where its
+// removal takes it: only while the target is missing does a folder carry the `aside` name. On
+// Exchanged `old_at` says where the old folder is: `incoming` or, if that last move failed,
+// `aside`.
 Swap swap_folders(const std::filesystem::path& incoming, const std::filesystem::path& target,
-                  const std::filesystem::path& spare, std::filesystem::path& old_at,
-                  bool try_exchange = true);
+                  const std::filesystem::path& aside, std::filesystem::path& old_at);
+
+// The steps of a swap between which a kill leaves different folders behind.
+enum class SwapStep {
+  Ready,         // nothing moved yet
+  OldMovedAside, // the two-move fallback only: nothing at the target
+  NewInPlace,    // the new folder at the target, the old one at `incoming`'s name or `aside`
+  OldRenamed,    // the two-move fallback only: the old folder at `incoming`'s name
+};
+
+// For the tests of what a save killed at each step leaves: the exchange refused as a file system
+// without it would, and a call at each step. Untouched outside the tests.
+struct SwapTestSeam {
+  bool refuse_exchange = false;
+  void (*at_step)(SwapStep) = nullptr;
+};
+SwapTestSeam& swap_test_seam();
 
 }  // namespace zarvel::ufo::detail

@@ -16,6 +16,7 @@
 #include "steady_time.hpp"
 #include "thread_memories.hpp"
 #include "upgrade.hpp"
+#include "work_folders.hpp"
 #include "zarvel/core/utf8.hpp"
 
 
@@ -389,6 +390,8 @@ Loaded<std::monostate> read_font_wide_files(const fs::path& folder, int version,
 }
 
 Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
+  // A save killed while it had moved the font aside left nothing here: the font goes back first.
+  if (detail::restore_moved_aside(folder) == detail::Restore::Failed) return fail(detail::restore_failure_message(folder));
   std::error_code ec;
   const auto status = fs::status(folder, ec);
   if (ec || !fs::exists(status)) return fail("cannot access UFO package");

@@ -48,7 +48,9 @@ bool is_real_folder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-std::string create_error(const std::error_code& error) { return std::string(kCreateError) + ": " + os_error_text(error); }
+std::string create_error(const fs::path& target, const std::error_code& error) {
+  return std::string(kCreateError) + " '" + target.string() + "': " + os_error_text(error);
+}
 
 // A font folder the user may not write to was made read-only on purpose: it is not replaced.
 // The superuser may write anywhere, so for it a folder without any write permission counts.
@@ -101,8 +103,12 @@ std::optional<std::string> fill(const Font& font, const fs::path& staging, const
     if (auto failure = detail::carry_over(carry_from, staging, carried)) return failure;
   }
   if (auto failure = keep_folder_modes(previous, staging)) return failure;
+  // Opened only now that it is filled, and no wider than the folder it replaces.
   std::error_code ec;
-  if (is_real_folder(target)) fs::permissions(staging, fs::status(target, ec).permissions(), ec);
+  const int mode = is_real_folder(target) ? static_cast<int>(fs::status(target, ec).permissions() & fs::perms::mask)
+                                          : static_cast<int>(detail::created_mode(0777));
+  if (!ec) ec = detail::set_folder_mode(staging, mode);
+  if (ec) return "failed to give the font folder '" + target.string() + "' its permissions: " + os_error_text(ec);
   if (flush && !detail::flush_tree(staging, flushed)) return std::string("failed to write the font to disk");
   return std::nullopt;
 }
@@ -175,7 +181,7 @@ Built build(const Font& font, const fs::path& target, const fs::path& carry_from
     }
     std::error_code ec;
     const auto staging = detail::create_work_folder(target, ec);
-    if (ec || staging.empty()) return {{}, create_error(ec ? ec : std::make_error_code(std::errc::io_error))};
+    if (ec || staging.empty()) return {{}, create_error(target, ec ? ec : std::make_error_code(std::errc::io_error))};
     std::optional<std::string> failure;
     std::vector<std::string> carried;
     std::vector<detail::RewrittenGlyph> rewritten;
@@ -209,10 +215,26 @@ Built build(const Font& font, const fs::path& target, const fs::path& carry_from
   }
 }
 
+// A save killed while the font folder was moved aside left nothing at `target`: the font goes
+// back before anything else. A caller that expected a folder there has loaded the font from it
+// and so put it back already; any other is told instead of having it replaced unseen.
+std::optional<std::string> put_back_moved_aside(const fs::path& target) {
+  switch (detail::restore_moved_aside(target)) {
+    case detail::Restore::NotNeeded: return std::nullopt;
+    case detail::Restore::Restored:
+      return "the font folder '" + target.string() +
+             "' was missing after an interrupted save and has been put back from the copy it left; nothing was "
+             "saved over it";
+    case detail::Restore::Failed: break;
+  }
+  return detail::restore_failure_message(target);
+}
+
 Saved save(const Font& font, const fs::path& target, const SaveOptions& options) {
+  if (auto refusal = put_back_moved_aside(target)) return Err{std::move(*refusal)};
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return Err{create_error(ec)};
+  if (ec) return Err{create_error(target, ec)};
   if (fs::exists(fs::symlink_status(target, ec)) && !is_real_folder(target)) {
     return Err{"'" + target.string() + "' exists and is not a folder"};
   }
@@ -224,24 +246,29 @@ Saved save(const Font& font, const fs::path& target, const SaveOptions& options)
   if (built.failure) return Err{std::move(*built.failure)};
   const auto& staging = built.staging;
 
-  const auto spare = detail::new_work_folder_name(target);
+  const auto aside = detail::new_moved_aside_name(target);
   fs::path old_folder;
-  const auto swapped = detail::swap_folders(staging, target, spare, old_folder);
-  if (swapped == detail::Swap::Failed) {
+  const auto swapped = detail::swap_folders(staging, target, aside, old_folder);
+  if (swapped == detail::Swap::Failed || swapped == detail::Swap::Stranded) {
     const auto error = std::error_code(errno, std::generic_category());
-    detail::release_work_folder_name(spare);
+    // A stranded font stays where it is, under the name the next load or save puts back.
+    detail::release_work_folder_name(aside);
     detail::remove_work_folder(staging);
     std::string message = "failed to replace the target directory";
     if (error.value() != 0) message += ": " + os_error_text(error);
+    if (swapped == detail::Swap::Stranded) {
+      message += "; the font folder is at '" + aside.string() + "' and goes back to '" + target.string() +
+                 "' when the font is next opened";
+    }
     return Err{std::move(message)};
   }
   const bool durable = !options.flush_to_disk || detail::flush_parent(target);
   if (swapped == detail::Swap::Exchanged) {
-    if (old_folder != spare) detail::release_work_folder_name(spare);
+    if (old_folder != aside) detail::release_work_folder_name(aside);
     if (old_folder != staging) detail::release_work_folder_name(staging);
     detail::remove_work_folder_later(old_folder);
   } else {
-    detail::release_work_folder_name(spare);
+    detail::release_work_folder_name(aside);
     detail::release_work_folder_name(staging);
   }
   detail::sweep_stale_work_folders(target);

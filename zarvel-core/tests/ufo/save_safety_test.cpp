@@ -15,6 +15,7 @@
 #include "staged_write.hpp"
 #include "test_support.hpp"
 #include "tree_stamps.hpp"
+#include "work_folders.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 #include "zarvel/ufo/save_ufo.hpp"
@@ -234,6 +235,27 @@ TEST(SaveSafetyTest, ModesOfFilesAndFoldersAreKeptNeverWidened) {
   EXPECT_EQ(mode_of(ufo / "glyphs" / "A_.glif"), detail::created_mode(0666)) << "others as created";
 }
 
+// The folder a save fills is its owner's alone until it is complete (the font may be closed to
+// others); then it takes the mode of the font folder it replaces, or that of a new folder.
+TEST(SaveSafetyTest, TheFolderBeingFilledIsClosedToOthersAndTheFontFolderKeepsItsMode) {
+  TempDir dir;
+  std::error_code ec;
+  const auto work = detail::create_work_folder(dir / "Font.ufo", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(mode_of(work), 0700U);
+  detail::remove_work_folder(work);
+
+  for (const unsigned mode : {0700U, 0750U, 0755U}) {
+    const auto ufo = dir / ("Font" + std::to_string(mode) + ".ufo");
+    ASSERT_FALSE(copy_directory_recursive(kFixtures / "Old1.ufo", ufo));
+    fs::permissions(ufo, static_cast<fs::perms>(mode));
+    ASSERT_EQ(save_answer(load(ufo), ufo), "saved");
+    EXPECT_EQ(mode_of(ufo), mode);
+  }
+  ASSERT_EQ(save_answer(load(kFixtures / "Old1.ufo"), dir / "New.ufo"), "saved");
+  EXPECT_EQ(mode_of(dir / "New.ufo"), detail::created_mode(0777));
+}
+
 TEST(SaveSafetyTest, AReadOnlyFolderInsideIsKeptAndTheFolderItReplacedStillGoes) {
   TempDir dir;
   const auto ufo = copy_fixture(dir, "Rich.ufo");
@@ -290,7 +312,7 @@ TEST(SaveSafetyTest, FailuresSayWhatFailedAndWhy) {
     fs::permissions(dir.path(), static_cast<fs::perms>(0555));
     give_to_nobody(dir.path());
     const auto answer = in_child([&] { return save_answer(load(ufo), ufo); }, true);
-    EXPECT_EQ(answer, "failed to create target font directory: Permission denied (os error 13)");
+    EXPECT_EQ(answer, "failed to create target font directory '" + ufo.string() + "': Permission denied (os error 13)");
   }
   {
     // A disk that takes no more: the file size limit stands in for a full one.

@@ -458,7 +458,8 @@ TEST(SaveUfoTest, TargetThatCannotBeCreatedIsReported) {
   write_text(dir / "file", "x");
   const auto saved = save_ufo(load(kFixtures / "Old1.ufo"), dir / "file" / "Out.ufo");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "failed to create target font directory: Not a directory (os error 20)");
+  EXPECT_EQ(saved.error(), "failed to create target font directory '" + (dir / "file" / "Out.ufo").string() +
+                               "': Not a directory (os error 20)");
   EXPECT_EQ(read_text(dir / "file"), "x");
 }
 

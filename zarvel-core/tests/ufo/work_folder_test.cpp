@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "durable_swap.hpp"
 #include "parallel.hpp"
@@ -87,28 +90,155 @@ TEST(WorkFolderTest, TheTargetNeverGoesMissingWhileSavesReplaceIt) {
   EXPECT_EQ(missing.load(), 0) << "of " << looks.load() << " looks";
 }
 
-TEST(WorkFolderTest, TheTwoMoveFallbackSwapsAndKeepsTheOldFolderAside) {
+// Runs the fallback of file systems without the exchanging rename while alive.
+class WithoutExchange {
+ public:
+  WithoutExchange() { detail::swap_test_seam().refuse_exchange = true; }
+  ~WithoutExchange() { detail::swap_test_seam().refuse_exchange = false; }
+  WithoutExchange(const WithoutExchange&) = delete;
+  WithoutExchange& operator=(const WithoutExchange&) = delete;
+};
+
+TEST(WorkFolderTest, TheTwoMoveFallbackSwapsAndRenamesTheOldFolderForItsRemoval) {
   TempDir dir;
   write_text(dir / "new" / "file", "new");
   write_text(dir / "target" / "file", "old");
   fs::path old_at;
-  ASSERT_EQ(detail::swap_folders(dir / "new", dir / "target", dir / "spare", old_at, false), detail::Swap::Exchanged);
-  EXPECT_EQ(old_at, dir / "spare");
+  {
+    const WithoutExchange fallback;
+    ASSERT_EQ(detail::swap_folders(dir / "new", dir / "target", dir / "aside", old_at), detail::Swap::Exchanged);
+  }
+  EXPECT_EQ(old_at, dir / "new") << "the old folder leaves the name that marks the font moved aside";
+  EXPECT_FALSE(fs::exists(dir / "aside"));
   EXPECT_EQ(read_text(dir / "target" / "file"), "new");
-  EXPECT_EQ(read_text(dir / "spare" / "file"), "old");
+  EXPECT_EQ(read_text(dir / "new" / "file"), "old");
 
   write_text(dir / "newer" / "file", "newer");
-  ASSERT_EQ(detail::swap_folders(dir / "newer", dir / "target", dir / "spare2", old_at), detail::Swap::Exchanged);
+  ASSERT_EQ(detail::swap_folders(dir / "newer", dir / "target", dir / "aside2", old_at), detail::Swap::Exchanged);
   EXPECT_EQ(old_at, dir / "newer") << "the exchange leaves the old folder where the new one was";
   EXPECT_EQ(read_text(dir / "target" / "file"), "newer");
   EXPECT_EQ(read_text(dir / "newer" / "file"), "new");
 
-  // The spare name taken: nothing changes.
-  write_text(dir / "spare3" / "x", "in the way");
+  // The name for the moved-aside font taken: nothing changes.
+  write_text(dir / "aside3" / "x", "in the way");
   write_text(dir / "newest" / "file", "newest");
-  EXPECT_EQ(detail::swap_folders(dir / "newest", dir / "target", dir / "spare3", old_at, false), detail::Swap::Failed);
+  const WithoutExchange fallback;
+  EXPECT_EQ(detail::swap_folders(dir / "newest", dir / "target", dir / "aside3", old_at), detail::Swap::Failed);
   EXPECT_EQ(read_text(dir / "target" / "file"), "newer");
   EXPECT_EQ(read_text(dir / "newest" / "file"), "newest");
+}
+
+// The work folders beside a font, by name.
+std::vector<std::string> work_folders_beside(const fs::path& ufo) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(ufo.parent_path())) {
+    const auto name = entry.path().filename().string();
+    if (name.starts_with(".zarvel-")) names.push_back(name);
+  }
+  return names;
+}
+
+detail::SwapStep kill_at = detail::SwapStep::Ready;
+
+// Saves `font` in a child process that is killed with SIGKILL at `step` of the swap.
+void save_killed_at(const Font& font, const fs::path& ufo, detail::SwapStep step, bool exchange) {
+  wait_for_pending_removals();  // no removal thread may hold a lock across fork()
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kill_at = step;
+    detail::swap_test_seam() = {!exchange, [](detail::SwapStep reached) {
+                                  if (reached == kill_at) ::raise(SIGKILL);
+                                }};
+    (void)save_ufo(font, ufo);
+    ::_exit(3);  // the step never came
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+}
+
+Font font_with_features(const fs::path& ufo, const std::string& features) {
+  auto font = load(ufo);
+  font.features = features;
+  return font;
+}
+
+// A save killed at any step leaves a complete font for the next open or save of its path: the one
+// before the save or the one it wrote. Where the kill came while the folder was moved aside (the
+// fallback of file systems without the exchanging rename), the font's path is empty until then,
+// and no sweep may take the only copies.
+TEST(WorkFolderTest, ASaveKilledAtAnyStepLeavesAWholeFontForTheNextOpenOrSave) {
+  using Step = detail::SwapStep;
+  struct Case {
+    bool exchange;
+    Step step;
+    const char* found;  // the feature text the next open finds
+  };
+  const Case cases[] = {
+      {true, Step::Ready, "old"},           {true, Step::NewInPlace, "new"},
+      {false, Step::Ready, "old"},          {false, Step::OldMovedAside, "old"},
+      {false, Step::NewInPlace, "new"},     {false, Step::OldRenamed, "new"},
+  };
+  for (const auto& c : cases) {
+    for (const bool next_is_open : {true, false}) {
+      SCOPED_TRACE(std::string(c.exchange ? "exchange" : "two moves") + ", step " +
+                   std::to_string(static_cast<int>(c.step)) + (next_is_open ? ", then open" : ", then save"));
+      TempDir dir;
+      const auto ufo = dir / "Font.ufo";
+      write_minimal_ufo(ufo, {"a"});
+      write_text(ufo / "features.fea", "old");
+      save_killed_at(font_with_features(ufo, "new"), ufo, c.step, c.exchange);
+      if (c.step == Step::OldMovedAside) {
+        ASSERT_FALSE(fs::exists(ufo)) << "the kill came while the font's path was empty";
+      }
+      if (next_is_open) {
+        EXPECT_EQ(load(ufo).features, c.found);
+        ASSERT_TRUE(save_ufo(font_with_features(ufo, "third"), ufo));
+        wait_for_pending_removals();
+        EXPECT_EQ(load(ufo).features, "third");
+      } else {
+        // Another font saved to this path, as Save As does, without loading from it first.
+        const auto other = font_with_features(kFixtures / "Old1.ufo", "other");
+        auto saved = save_ufo(other, ufo);
+        if (c.step == Step::OldMovedAside) {
+          ASSERT_FALSE(saved);
+          EXPECT_EQ(saved.error(), "the font folder '" + ufo.string() +
+                                       "' was missing after an interrupted save and has been put back from the copy "
+                                       "it left; nothing was saved over it");
+          EXPECT_EQ(load(ufo).features, c.found);
+          saved = save_ufo(other, ufo);
+        }
+        ASSERT_TRUE(saved) << saved.error();
+        wait_for_pending_removals();
+        EXPECT_EQ(load(ufo).features, "other");
+      }
+      EXPECT_EQ(work_folders_beside(ufo), std::vector<std::string>{}) << "the next save sweeps what is left";
+    }
+  }
+}
+
+// With nothing at the font's path, only a font that an ended save moved aside is put back, and no
+// work folder is swept: any may be the only copy left.
+TEST(WorkFolderTest, OnlyAFontAnEndedSaveMovedAsideIsPutBackAndNothingIsSweptMeanwhile) {
+  TempDir dir;
+  const auto ufo = dir / "Font.ufo";
+  wait_for_pending_removals();
+  const auto ended = ended_process_id();
+  const std::vector<std::string> never_restored = {work_name_of(ufo, 1) + "-aside", work_name_of(ufo, ended),
+                                                   ".Font.ufo.replaced-7", work_name_of(dir / "Other.ufo", ended) + "-aside"};
+  for (const auto& name : never_restored) {
+    write_minimal_ufo(dir / name, {"a"});
+    write_text(dir / name / "features.fea", name);
+  }
+  detail::sweep_stale_work_folders(ufo);
+  wait_for_pending_removals();
+  EXPECT_EQ(load_ufo(ufo).error().display(), "UFO error: cannot access UFO package");
+  for (const auto& name : never_restored) EXPECT_EQ(read_text(dir / name / "features.fea"), name) << name;
+
+  const auto aside = work_name_of(ufo, ended_process_id()) + "-aside";
+  fs::rename(dir / never_restored[1], dir / aside);
+  EXPECT_EQ(load(ufo).features, never_restored[1]);
+  EXPECT_FALSE(fs::exists(dir / aside));
 }
 
 TEST(WorkFolderTest, AFailureInsideTheParallelWorkersReachesTheCaller) {

@@ -22,12 +22,15 @@ struct SaveOptions {
   bool flush_to_disk = true;
 };
 
-// Writes the font as a UFO 3 folder at `target`. The folder is built beside the target,
-// flushed to disk and swapped in whole only when complete, so a failure or crash leaves an
-// existing folder as it was; files of the `carry_over_from` folder that are not part of the
-// font are carried over. The replaced folder is removed after the answer (see
-// wait_for_pending_removals); work folders a killed save left behind are removed by the next
-// save of the same font. The error is the writer's message.
+// Writes the font as a UFO 3 folder at `target`. The folder is built beside the target, closed
+// to others while it is filled, flushed to disk and swapped in whole only when complete, so a
+// failure or crash leaves an existing folder as it was; files of the `carry_over_from` folder
+// that are not part of the font are carried over. The replaced folder is removed after the
+// answer (see wait_for_pending_removals); work folders a killed save left behind are removed by
+// the next save of the same font. Where the file system cannot exchange two folders in one step,
+// the old one is moved aside for a moment: a save killed then leaves nothing at `target`, and the
+// next load_ufo or save_ufo of that path puts the font back first (a save that finds it so
+// answers that, and saves nothing). The error is the writer's message.
 Result<std::monostate, std::string> save_ufo(const Font& font, const std::filesystem::path& target,
                                              const SaveOptions& options = {});
 
