@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "file_io.hpp"
@@ -110,22 +110,36 @@ Failure copy_one(const fs::path& from, const fs::path& to, const std::string& re
   return std::nullopt;
 }
 
-// Entries of `from` (the folder `relative`) missing from `to` that `wanted` accepts.
-template <class Wanted>
-Failure copy_missing(const fs::path& from, const fs::path& to, const std::string& relative, Wanted wanted,
-                     std::vector<std::string>& carried) {
+// An entry of the font folder that is a folder where the writer puts a file of the same name, or
+// the other way round: not the font's, and replacing it would lose it.
+Failure kind_clash(const fs::path& font_folder, const std::string& relative, bool is_folder) {
+  return "'" + relative + "' in '" + font_folder.string() + "' is a " + (is_folder ? "folder" : "file") +
+         ", but the font keeps a " + (is_folder ? "file" : "folder") +
+         " under that name; saving would replace it, so the font folder was left as it was";
+}
+
+// Entries of `from` (the folder `relative` of `font_folder`) missing from `to` that are not the
+// writer's own (`owned`, by name). A folder where the writer has a file ends the copy.
+template <class Owned>
+Failure copy_missing(const fs::path& font_folder, const fs::path& from, const fs::path& to, const std::string& relative,
+                     Owned owned, std::vector<std::string>& carried) {
   // One listing of each side: a layer holds thousands of files.
   const auto entries = list_folder(from);
   if (!entries) return listing_failure(from);
   bool made = is_real_folder(to);
   std::optional<std::vector<FolderEntry>> present_entries;
   if (made && !(present_entries = list_folder(to))) return listing_failure(to);
-  std::unordered_set<std::string_view> present;
+  std::unordered_map<std::string_view, EntryKind> present;
   if (present_entries) {
-    for (const auto& entry : *present_entries) present.insert(entry.name);
+    for (const auto& entry : *present_entries) present.emplace(entry.name, entry.kind);
   }
   for (const auto& entry : *entries) {
-    if (present.contains(entry.name) || !wanted(entry)) continue;
+    const auto written = present.find(entry.name);
+    const bool is_owned = written != present.end() || owned(entry);
+    if (entry.kind == EntryKind::Folder && is_owned && (written == present.end() || written->second != EntryKind::Folder)) {
+      return kind_clash(font_folder, relative + "/" + entry.name, true);
+    }
+    if (is_owned) continue;
     std::error_code ec;
     if (!made && !fs::create_directory(to, ec) && ec) return copy_failure(relative, ec);
     made = true;
@@ -170,6 +184,16 @@ Failure carry_empty_folders(const fs::path& from, const fs::path& to, const std:
   return std::nullopt;
 }
 
+// Whether the writer puts a folder (true) or a file (false) at the font folder's entry `name`:
+// what it has written there, or what it writes under that name when it wrote nothing this time.
+// Nothing for names that are not the writer's.
+std::optional<bool> writer_folder_at(const std::string& name, const fs::path& written_entry, bool listed_layer) {
+  if (exists_here(written_entry)) return is_real_folder(written_entry);
+  if (name == "data" || name == "images" || listed_layer) return true;
+  if (is_writer_file(name)) return false;
+  return std::nullopt;
+}
+
 }  // namespace
 
 Failure carry_over(const fs::path& existing, const fs::path& written, std::vector<std::string>& carried) {
@@ -181,11 +205,15 @@ Failure carry_over(const fs::path& existing, const fs::path& written, std::vecto
     const fs::path name(text);
     const bool listed_layer = layers.contains(text);
     const bool folder = entry.kind == EntryKind::Folder;
+    const auto writer_folder = writer_folder_at(text, written / name, listed_layer);
+    if (writer_folder && entry.kind != EntryKind::Other && folder != *writer_folder) {
+      return kind_clash(existing, text, folder);
+    }
     if (text == "images" && folder) {
       // The reader leaves the folders inside the images store alone (version control keeps its
       // own there), so they are no image of the font's.
-      const auto is_folder = [](const FolderEntry& inner) { return inner.kind == EntryKind::Folder; };
-      if (auto failure = copy_missing(existing / name, written / name, text, is_folder, carried)) return failure;
+      const auto image = [](const FolderEntry& inner) { return inner.kind != EntryKind::Folder; };
+      if (auto failure = copy_missing(existing, existing / name, written / name, text, image, carried)) return failure;
       continue;
     }
     if (text == "data" && folder) {
@@ -197,8 +225,8 @@ Failure carry_over(const fs::path& existing, const fs::path& written, std::vecto
       const bool merge = (listed_layer || text.starts_with("glyphs.")) && folder && is_real_folder(written / name);
       if (!merge) continue;
       const auto skipped = listed_layer ? listed_glyph_files(existing / name, written / name) : Names{};
-      const auto unlisted = [&](const FolderEntry& inner) { return !skipped.contains(inner.name); };
-      if (auto failure = copy_missing(existing / name, written / name, text, unlisted, carried)) return failure;
+      const auto listed = [&](const FolderEntry& inner) { return skipped.contains(inner.name); };
+      if (auto failure = copy_missing(existing, existing / name, written / name, text, listed, carried)) return failure;
       continue;
     }
     if (is_writer_file(text) || listed_layer) continue;

@@ -256,6 +256,37 @@ TEST(SaveSafetyTest, TheFolderBeingFilledIsClosedToOthersAndTheFontFolderKeepsIt
   EXPECT_EQ(mode_of(dir / "New.ufo"), detail::created_mode(0777));
 }
 
+// A folder under a name where the writer puts a file (or a file where it puts a folder) is not
+// the font's: the save refuses rather than lose it, and names it.
+TEST(SaveSafetyTest, AnEntryOfTheOtherKindUnderTheWritersNameIsNotReplaced) {
+  struct Clash {
+    const char* entry;
+    bool is_folder;
+    const char* features;  // the font's feature text: empty writes no feature file
+  };
+  const Clash cases[] = {
+      {"features.fea", true, "languagesystem DFLT dflt;\n"},
+      {"features.fea", true, ""},
+      {"fontinfo.plist", true, ""},
+      {"glyphs/layerinfo.plist", true, ""},
+      {"data", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + (*c.features ? " with a feature text" : ""));
+    TempDir dir;
+    const auto ufo = dir / "Font.ufo";
+    write_minimal_ufo(ufo, {"a"});
+    auto font = load(ufo);
+    font.features = c.features;
+    const auto kept = c.is_folder ? ufo / c.entry / "inside.txt" : ufo / c.entry;
+    write_text(kept, "not the font's");
+    EXPECT_EQ(save_answer(font, ufo), "'" + std::string(c.entry) + "' in '" + ufo.string() + "' is a " +
+                                          (c.is_folder ? "folder, but the font keeps a file" : "file, but the font keeps a folder") +
+                                          " under that name; saving would replace it, so the font folder was left as it was");
+    EXPECT_EQ(read_text(kept), "not the font's");
+  }
+}
+
 TEST(SaveSafetyTest, AReadOnlyFolderInsideIsKeptAndTheFolderItReplacedStillGoes) {
   TempDir dir;
   const auto ufo = copy_fixture(dir, "Rich.ufo");
