@@ -238,8 +238,11 @@ TextResult save_and_reload(AppHandle& app) {
     trace(std::string(texts::kReloadError) + added.error());
     return Err(std::move(added).error());
   }
-  trace(texts::reload_path_found(project.path, project.fea_content.has_value()));
-  if (project.fea_content) {
+  // An empty text writes no feature file (the editor of a font without one answers the empty
+  // text), so the trace tells only of a text that reaches the file.
+  const bool writes_text = project.fea_content && !project.fea_content->empty();
+  trace(texts::reload_path_found(project.path, writes_text));
+  if (writes_text) {
     // The text reaches the file through the writer's swap in step 6.
     trace(texts::reload_writing_fea((fs::path(project.path) / "features.fea").string()));
   }

@@ -360,13 +360,23 @@ TEST_F(SaveAndReload, TracesEveryStepAndSendsOneEvent) {
   EXPECT_EQ(state.fea_content, "languagesystem DFLT dflt;\n");  // as re-read from disk
 }
 
+// No text (the file on disk is kept as it is), or the empty text of an editor opened on a font
+// without a feature file (none is written): the trace tells of no text written.
 TEST_F(SaveAndReload, WithoutTextSkipsTheWriteLine) {
-  open_sample(std::nullopt, true);
-  app::TextResult answer = std::string();
-  const std::string out = run(answer);
-  ASSERT_TRUE(answer) << answer.error();
-  EXPECT_NE(out.find(". FEA content present: false\nDEBUG: [5] Loading"), std::string::npos) << out;
-  EXPECT_EQ(out.find("[4]"), std::string::npos);
+  for (const bool editor_empty : {false, true}) {
+    SCOPED_TRACE(editor_empty ? "the editor answers the empty text" : "no text");
+    if (editor_empty) {
+      fs::remove(sample_ / "features.fea");
+      app_.page = [](const std::string&) { return editor_holds(""); };
+    }
+    open_sample(std::nullopt, true);
+    app::TextResult answer = std::string();
+    const std::string out = run(answer);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_NE(out.find(". FEA content present: false\nDEBUG: [5] Loading"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[4]"), std::string::npos) << out;
+    EXPECT_EQ(fs::exists(sample_ / "features.fea"), !editor_empty);
+  }
 }
 
 TEST_F(SaveAndReload, NoProjectStopsAfterTheLockWithItsOwnText) {
