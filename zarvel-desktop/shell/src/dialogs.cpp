@@ -72,6 +72,10 @@ void Shell::Impl::show_choose_dialog(GtkFileChooserAction action, const std::str
                    }),
                    answer);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // A modal dialog takes every key while it is up, also for the moment after it was answered
+  // while it checks the choice: a menu's key pressed then (Ctrl+S right after choosing a font to
+  // open) would be lost without a word. With the menus' keys it reaches their items.
+  if (accel_group != nullptr) gtk_window_add_accel_group(GTK_WINDOW(dialog), accel_group);
   gtk_widget_show(dialog);
 }
 

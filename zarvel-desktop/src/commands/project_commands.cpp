@@ -140,10 +140,12 @@ JsonResult open_ufo_folder(AppHandle& app) {
   auto settled = settle_unsaved_changes(app, texts::kUnsavedChangesTitle, texts::kSaveBeforeOpening);
   if (!settled) return Err(std::move(settled).error());
   if (!*settled) return Err(std::string(texts::kOpenCancelled));
+  // From the folder choice on: a save meanwhile would write the font being left, whose changes
+  // may just have been discarded, or hand one font's text to the other.
+  OpenInProgress opening(app);
   auto picked = app.pick_folder();
   if (!picked) return Err(std::string(texts::kNoFolderSelected));
   const std::string path = picked->string();
-  OpenInProgress opening(app);
   auto info = load_project(app, path);
   if (!info) return Err(std::move(info).error());
   return JsonText{project::to_json(*info)};

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,9 @@ bool automation_requested() {
 void run() { run_with_context(config::build_app_context); }
 
 void run_with_context(const std::function<config::AppContext()>& build_context) {
+  // A write past the file size limit (ulimit -f) then fails, and the save reports it and leaves
+  // the font as it was, instead of the signal ending the program and the user's unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Set for the whole process before anything is created, so the web engine and every child inherit them.
   setenv("GDK_BACKEND", "x11", 1);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
