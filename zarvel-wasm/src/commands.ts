@@ -29,9 +29,10 @@ export function invoke_command<C extends CommandName>(
 }
 
 // Stores the editor's text in the native project state, which counts as modified while that
-// text differs from the one last loaded or saved.
-export function update_fea_content(invoke: BoundFunction, content: string): unknown {
-  return invoke_command(invoke, "update_fea_content", { content });
+// text differs from the one last loaded or saved. `load` names the font's load the text was typed
+// into (FontInfo.load): a text typed into the font before is not taken for the one opened since.
+export function update_fea_content(invoke: BoundFunction, content: string, load: number): unknown {
+  return invoke_command(invoke, "update_fea_content", { content, load });
 }
 
 // Colours the whole text, line by line. The answer is asked for in spans (a sixth of the bytes

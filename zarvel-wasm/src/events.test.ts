@@ -19,6 +19,7 @@ const font_payload = (overrides: Record<string, unknown> = {}) => ({
   lookups: [],
   feacontent: "languagesystem DFLT dflt;",
   feaerror: null,
+  load: 1,
   ...overrides,
 });
 
@@ -78,6 +79,22 @@ describe("font-loaded", () => {
     deliver(null);
     expect(state.error_message()).toBe(EMPTY_PAYLOAD_TEXT);
     expect(state.font_info()).toBeUndefined();
+  });
+
+  // Two loads ending at once may send their summaries the other way round: the page keeps the
+  // later load, the one the native side keeps, whatever order they come in.
+  it.each([
+    ["in order", [1, 2], "/p/Second.ufo"],
+    ["the earlier last", [2, 1], "/p/Second.ufo"],
+    ["the same load twice, as an open sends it", [2, 2], "/p/Second.ufo"],
+  ])("shows the latest load when summaries arrive %s", async (_name, loads, shown) => {
+    const { state, deliver } = await loaded();
+    for (const load of loads) {
+      deliver({ payload: font_payload({ load, path: load === 1 ? "/p/First.ufo" : "/p/Second.ufo", feaerror: `e${load}` }) });
+    }
+    expect(state.font_info()?.path).toBe(shown);
+    expect(state.font_info()?.load).toBe(2);
+    expect(state.error_message()).toBe("e2");
   });
 
   it("clears an earlier error with the next good load", async () => {

@@ -60,6 +60,13 @@ export function on_font_loaded(state: FontState, event: unknown): void {
     state.set_error_message(text);
     return;
   }
+  // Each load sends its summary as it ends, so two at once may arrive the other way round; the
+  // native side keeps the later, and so does the page.
+  const shown = untrack(state.font_info);
+  if (shown !== undefined && info.load < shown.load) {
+    console.log("A summary of an earlier load arrived after a later one; it is not shown.");
+    return;
+  }
   if (info.feaerror !== null) {
     console.error(`FEA Error detected: ${info.feaerror}`);
     state.set_error_message(info.feaerror);

@@ -17,6 +17,7 @@ function payload(overrides: Record<string, unknown> = {}): Record<string, unknow
     lookups: [lookup],
     feacontent: "feature liga { sub f i by f_i; } liga;",
     feaerror: null,
+    load: 1,
     ...overrides,
   };
 }
@@ -44,6 +45,15 @@ describe("decode_font_info", () => {
     expect(decode_font_info(p).feacontent).toBeNull();
   });
 
+  it.each([
+    ["absent", without("load"), 0],
+    ["null", payload({ load: null }), 0],
+    ["a count", payload({ load: 7 }), 7],
+    ["beyond 32 bits", payload({ load: 2 ** 40 }), 2 ** 40],
+  ])("reads the load count when %s", (_, p, load) => {
+    expect(decode_font_info(p).load).toBe(load);
+  });
+
   it("ignores keys it does not know", () => {
     expect(decode_font_info(payload({ extra: { deep: [1] } })).path).toBe("/fonts/Sample.ufo");
   });
@@ -66,6 +76,9 @@ describe("decode_font_info", () => {
     ["a text instead of a list", payload({ glyphnames: "ab" }), "expected a sequence"],
     ["a number as flag", payload({ lookups: [{ ...lookup, isGhost: 0 }] }), "expected a boolean"],
     ["a number as optional text", payload({ feaerror: 3 }), "expected a string"],
+    ["a negative load", payload({ load: -1 }), "invalid value: integer `-1`, expected u64"],
+    ["a load beyond what a number holds exactly", payload({ load: 2 ** 53 }), "expected u64"],
+    ["a load given as text", payload({ load: "1" }), "invalid type: string \"1\", expected u64"],
   ])("rejects %s", (_, p, message) => {
     expect(() => decode_font_info(p)).toThrow(message);
   });

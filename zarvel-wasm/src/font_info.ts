@@ -29,6 +29,9 @@ export interface FontInfo {
   lookups: LookupInfo[];
   feacontent: string | null;
   feaerror: string | null;
+  // The native side's count of its loads, this one included; 0 for a summary that names none.
+  // The editor names it back with its text, which the native side takes only for its current load.
+  load: number;
 }
 
 export class DecodeError extends Error {
@@ -85,6 +88,13 @@ const u32: Reader<number> = (value) => {
   return n;
 };
 
+const u64: Reader<number> = (value) => {
+  const n = typeof value === "bigint" ? Number(value) : value;
+  if (typeof n !== "number" || !Number.isInteger(n)) throw invalid(value, "u64");
+  if (n < 0 || !Number.isSafeInteger(n)) throw new DecodeError(`invalid value: ${describe(value)}, expected u64`);
+  return n;
+};
+
 const flag: Reader<boolean> = (value) => {
   if (typeof value !== "boolean") throw invalid(value, "a boolean");
   return value;
@@ -135,4 +145,5 @@ export const decode_font_info: Reader<FontInfo> = record<FontInfo>("FontInfo", (
   lookups: field(o, "lookups", list(lookup_info)),
   feacontent: optional_field(o, "feacontent", text),
   feaerror: optional_field(o, "feaerror", text),
+  load: optional_field(o, "load", u64) ?? 0,
 }));

@@ -32,7 +32,7 @@ export const PAGE_COMMANDS = {
   export_otf: command<{ outputPath: string; featureTree: FeatureTree }, never>(),
   set_fea_modified: command<{ modified: boolean }, null>(),
   check_unsaved_changes: command<NoArgs, boolean>(),
-  update_fea_content: command<{ content: string }, null>(),
+  update_fea_content: command<{ content: string; load: number }, null>(),
   highlight_fea: command<{ content: string }, unknown>(),
 } as const;
 
@@ -49,7 +49,8 @@ export const EVENTS = {
 
 export type EventName = (typeof EVENTS)[keyof typeof EVENTS];
 
-// Every request the native side asks the page, answered through the bridge's core.answer.
+// Every request the native side asks the page, answered through the bridge's core.answer. The
+// editor answers "editor-text" with { content, load }: its text and the load it belongs to.
 export const PAGE_REQUESTS = {
   editor_text: "editor-text",
 } as const;

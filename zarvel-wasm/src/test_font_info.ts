@@ -13,6 +13,7 @@ export function test_font_info(parts: Partial<FontInfo> = {}): FontInfo {
     lookups: [],
     feacontent: "",
     feaerror: null,
+    load: 1,
     ...parts,
   };
 }

@@ -53,6 +53,14 @@ std::string describe_json_value(const nlohmann::json& value) {
   return "value";
 }
 
+Result<std::uint64_t, std::string> read_count(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (!value.is_number_integer()) return Err("invalid type: " + describe_json_value(value) + ", expected u64");
+  const auto number = value.get<std::int64_t>();
+  if (number < 0) return Err("invalid value: " + describe_json_value(value) + ", expected u64");
+  return static_cast<std::uint64_t>(number);
+}
+
 std::string ArgReader::wrap(std::string_view key, const std::string& why) const {
   return shell::invalid_args_text(key, command_, why);
 }
@@ -96,6 +104,16 @@ Result<std::optional<std::string>, std::string> ArgReader::optional_string(std::
   if (value == nullptr || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) return Err(wrap(key, "invalid type: " + describe_json_value(*value) + ", expected a string"));
   return std::optional<std::string>(value->get<std::string>());
+}
+
+Result<std::optional<std::uint64_t>, std::string> ArgReader::optional_count(std::string_view key) const {
+  auto found = lookup(key, false);
+  if (!found) return Err(wrap(key, found.error()));
+  const auto* value = *found;
+  if (value == nullptr || value->is_null()) return std::optional<std::uint64_t>();
+  auto count = read_count(*value);
+  if (!count) return Err(wrap(key, count.error()));
+  return std::optional<std::uint64_t>(*count);
 }
 
 Result<nlohmann::json, std::string> ArgReader::required_value(std::string_view key) const {

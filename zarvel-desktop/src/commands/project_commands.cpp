@@ -16,6 +16,7 @@
 #include "zarvel/commands/fea_text.hpp"
 #include "zarvel/commands/failure_dialog.hpp"
 #include "zarvel/commands/protocol.hpp"
+#include "zarvel/commands/text_load.hpp"
 #include "zarvel/commands/texts.hpp"
 #include "zarvel/project/font_info_json.hpp"
 #include "zarvel/project/project_loader.hpp"
@@ -119,19 +120,32 @@ class OpenInProgress {
 // The parser's substitution trace goes to the console, one write per run of whole lines.
 void trace_to_stderr(std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), stderr); }
 
-// Reads the folder and makes it the open project, announced with "font-loaded". A failed read
-// leaves the project state as it was.
-Result<project::FontInfo, std::string> load_project(AppHandle& app, const std::string& path) {
+// The summary as the page gets it: with the count of the load it comes from, which the editor
+// names back with its text (text_load.hpp). Spliced in: the summary may hold a 64 MiB text.
+std::string summary_of_load(const project::FontInfo& info, std::optional<std::uint64_t> load) {
+  std::string text = project::to_json(info);
+  if (!load || text.empty() || text.back() != '}') return text;
+  text.pop_back();
+  text += ",\"" + std::string(kLoadKey) + "\":" + std::to_string(*load) + "}";
+  return text;
+}
+
+// Reads the folder and makes it the open project, announced with "font-loaded". Answers the
+// summary sent. A failed read leaves the project state as it was.
+Result<std::string, std::string> load_project(AppHandle& app, const std::string& path) {
   auto info = project::read_font_info(path, trace_to_stderr);
-  if (!info) return info;
+  if (!info) return Err(std::move(info).error());
+  std::optional<std::uint64_t> load;
   // Path and text change together and only now, so a save never pairs one font's folder with
   // another font's text; a font without a feature file leaves no text behind.
   if (auto state = app.state().lock()) {
     (*state)->ufo_path = path;
     take_loaded_text(**state, info->feacontent);
+    load = (*state)->loads;
   }
-  if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, project::to_json(*info));
-  return info;
+  std::string summary = summary_of_load(*info, load);
+  if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, summary);
+  return summary;
 }
 
 }  // namespace
@@ -146,9 +160,9 @@ JsonResult open_ufo_folder(AppHandle& app) {
   auto picked = app.pick_folder();
   if (!picked) return Err(std::string(texts::kNoFolderSelected));
   const std::string path = picked->string();
-  auto info = load_project(app, path);
-  if (!info) return Err(std::move(info).error());
-  return JsonText{project::to_json(*info)};
+  auto summary = load_project(app, path);
+  if (!summary) return Err(std::move(summary).error());
+  return JsonText{std::move(*summary)};
 }
 
 TextResult save_ufo(AppHandle& app) {

@@ -73,7 +73,9 @@ constexpr std::array<CommandSpec, 12> kCommands{{
     // The page sends its text on every edit without waiting; applying the pushes out of order
     // could leave an older text in the state, which a later save would write over the user's edits.
     {"update_fea_content", Lane::InOrder, Caller::Page,
-     [](AppHandle& app, const ArgReader& a) { return answer(update_fea_content, app, a.required_string("content")); }},
+     [](AppHandle& app, const ArgReader& a) {
+       return answer(update_fea_content, app, a.required_string("content"), a.optional_count(kLoadKey));
+     }},
     {"highlight_fea", Lane::Worker, Caller::Page,
      [](AppHandle& app, const ArgReader& a) {
        return answer(a.answer_form() == "spans" ? highlight_fea_spans : highlight_fea, app, a.required_string("content"));

@@ -2,13 +2,17 @@
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/commands/editor_text.hpp"
 #include "zarvel/commands/fea_text.hpp"
+#include "zarvel/commands/text_load.hpp"
 #include "zarvel/commands/texts.hpp"
 
 namespace zarvel::app {
 
-UnitResult update_fea_content(AppHandle& app, std::string content) {
+UnitResult update_fea_content(AppHandle& app, std::string content, TextLoad load) {
   auto state = app.state().lock();
   if (!state) return Err(std::string(texts::kStateLockFailed));
+  // Typed into the font open before this one (just before its open ended), or into a page that
+  // shows none: the current font's text stays. Not a failure: the page has moved on.
+  if (!is_current_load(**state, load)) return std::monostate{};
   take_editor_text(**state, std::move(content));
   return std::monostate{};
 }

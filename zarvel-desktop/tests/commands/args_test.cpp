@@ -35,6 +35,28 @@ TEST(Args, OptionalTextMissingOrNullIsAbsent) {
             "invalid args `familyname` for command `save_ufo_as`: invalid type: integer `1`, expected a string");
 }
 
+TEST(Args, OptionalCountMissingOrNullIsAbsentAndOnlyWholeNonNegativeNumbersCount) {
+  const std::pair<json, Result<std::optional<std::uint64_t>, std::string>> cases[] = {
+      {json::object(), std::optional<std::uint64_t>()},
+      {json{{"load", nullptr}}, std::optional<std::uint64_t>()},
+      {json{{"load", 0}}, std::optional<std::uint64_t>(0)},
+      {json::parse(R"({"load":18446744073709551615})"), std::optional<std::uint64_t>(18446744073709551615u)},
+      {json{{"load", -1}}, Err(std::string("invalid value: integer `-1`, expected u64"))},
+      {json{{"load", 1.5}}, Err(std::string("invalid type: floating point `1.5`, expected u64"))},
+      {json{{"load", "1"}}, Err(std::string("invalid type: string \"1\", expected u64"))},
+  };
+  for (const auto& [payload, expected] : cases) {
+    const shell::Payload given = payload;
+    const auto read = ArgReader("update_fea_content", given).optional_count("load");
+    ASSERT_EQ(read.ok(), expected.ok()) << payload.dump();
+    if (read) {
+      EXPECT_EQ(*read, *expected) << payload.dump();
+    } else {
+      EXPECT_EQ(read.error(), "invalid args `load` for command `update_fea_content`: " + expected.error());
+    }
+  }
+}
+
 TEST(Args, AnyValueAcceptsNullButNotAMissingKey) {
   const shell::Payload null_tree = json{{"featureTree", nullptr}};
   EXPECT_TRUE(ArgReader("compileandpreview", null_tree).required_value("featureTree").value().is_null());

@@ -136,6 +136,50 @@ TEST(EditorText, FailuresNameTheReason) {
   EXPECT_TRUE(app.page_requests.empty());
 }
 
+// The editor names the load its text was typed into. Only the current load's text is taken: an
+// editor that has not yet shown the font last opened holds the earlier one's.
+TEST(EditorText, TakesOnlyTheTextOfTheCurrentLoad) {
+  struct Case {
+    const char* what;
+    json answer;
+    std::optional<std::string> taken;  // none: the state's text stands
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {"the current load", {{"content", "typed"}, {"load", 2}}, "typed", std::nullopt},
+      {"a sender that names no load", {{"content", "typed"}}, "typed", std::nullopt},
+      {"a load named null", {{"content", "typed"}, {"load", nullptr}}, "typed", std::nullopt},
+      {"the font opened before", {{"content", "the first font's text"}, {"load", 1}}, std::nullopt,
+       "The editor does not show the text of the font last opened or reloaded; nothing was written"},
+      {"a page reloaded since, showing no font", {{"content", ""}, {"load", 0}}, std::nullopt, std::nullopt},
+      {"a load that is not a count", {{"content", "typed"}, {"load", "2"}}, std::nullopt,
+       "The editor could not hand over its text: the answer names no load: invalid type: string \"2\", expected u64"},
+      {"a negative load", {{"content", "typed"}, {"load", -1}}, std::nullopt,
+       "The editor could not hand over its text: the answer names no load: invalid value: integer `-1`, expected u64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeApp app;
+    {
+      auto state = app.state().lock();
+      take_loaded_text(**state, "the first font's text");
+      take_loaded_text(**state, "the second font's text");
+    }
+    app.page = [&](const std::string&) { return shell::PageAnswer{shell::PageAnswer::Kind::Answered, c.answer.dump()}; };
+    auto synced = sync_editor_text(app);
+    const auto state = app.snapshot();
+    if (c.error) {
+      ASSERT_FALSE(synced);
+      EXPECT_EQ(synced.error(), *c.error);
+    } else {
+      ASSERT_TRUE(synced) << synced.error();
+      EXPECT_EQ(*synced, c.taken);
+    }
+    EXPECT_EQ(state.fea_content, c.taken.value_or("the second font's text"));
+    EXPECT_EQ(state.fea_modified, c.taken.has_value());
+  }
+}
+
 TEST(EditorText, ExitAppAsksTheEditorFirst) {
   FakeApp app;
   app.page = [](const std::string&) { return editor_holds("typed, not yet pushed"); };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "zarvel/commands/fea_text.hpp"
 #include "zarvel/testing/fake_app.hpp"
 
 namespace zarvel::app::testing {
@@ -26,6 +27,42 @@ TEST(StateCommands, UpdateStoresTextAndMarksItModifiedWhenItDiffers) {
     EXPECT_EQ((*state)->fea_modified, modified);
     EXPECT_FALSE((*state)->ufo_path.has_value());
   }
+}
+
+// A push names the load its text was typed into; one typed into the font open before (the open
+// ended just after the key) or into a page showing no font leaves the current font's text.
+TEST(StateCommands, UpdateTakesOnlyTheTextOfTheCurrentLoad) {
+  struct Case {
+    const char* what;
+    json load;  // null: not sent
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the current load", 2, true},
+      {"no load named", nullptr, true},
+      {"the font open before", 1, false},
+      {"a page showing no font", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeApp app;
+    {
+      auto state = app.state().lock();
+      take_loaded_text(**state, "first");
+      take_loaded_text(**state, "second");
+    }
+    json args{{"content", "typed"}};
+    if (!c.load.is_null()) args["load"] = c.load;
+    Answer answer = call(app, "update_fea_content", args);
+    EXPECT_TRUE(answer.ok) << answer.json;
+    const auto state = app.snapshot();
+    EXPECT_EQ(state.fea_content, c.taken ? "typed" : "second");
+    EXPECT_EQ(state.fea_modified, c.taken);
+  }
+  FakeApp app;
+  EXPECT_EQ(call(app, "update_fea_content", json{{"content", "x"}, {"load", "1"}}).json,
+            json("invalid args `load` for command `update_fea_content`: invalid type: string \"1\", expected u64").dump());
+  EXPECT_FALSE(app.snapshot().fea_content);
 }
 
 TEST(StateCommands, ModifiedFlagRoundTrip) {

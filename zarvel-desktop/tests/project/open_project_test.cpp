@@ -41,8 +41,11 @@ TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
   const auto info = Json::parse(answer->text);
   std::vector<std::string> keys;
   for (const auto& item : info.items()) keys.push_back(item.key());
+  // The summary's own keys, then the count of the load it comes from, which the editor names back.
   EXPECT_EQ(keys, (std::vector<std::string>{"path", "familyname", "stylename", "glyphcount", "glyphnames",
-                                            "languagesystems", "features", "lookups", "feacontent", "feaerror"}));
+                                            "languagesystems", "features", "lookups", "feacontent", "feaerror",
+                                            "load"}));
+  EXPECT_EQ(info["load"], 1);
   EXPECT_EQ(info["path"], sample_.string());
   EXPECT_EQ(info["familyname"], "Zarvel Sample");
   EXPECT_EQ(info["stylename"], "Regular");
@@ -68,6 +71,12 @@ TEST_F(OpenProject, SampleAnswersItsSummaryAndSendsItOnce) {
   EXPECT_EQ(state.ufo_path, sample_.string());
   EXPECT_EQ(state.fea_content, read_file(sample_ / "features.fea"));
   EXPECT_FALSE(state.fea_modified);
+
+  app_.folder_answers.push_back(sample_);
+  auto again = app::open_ufo_folder(app_);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(Json::parse(again->text)["load"], 2);
+  EXPECT_EQ(app_.events.back().payload, again->text);
 }
 
 // A loaded font is unmodified until its text is edited: the next open asks nothing.

@@ -203,6 +203,61 @@ TEST_F(SaveUfo, FontReplacedWhileTheEditorWasAskedIsNotWritten) {
   EXPECT_FALSE(app_.snapshot().fea_modified);
 }
 
+// A second font is open and announced, but the editor answers before it shows it (its
+// "font-loaded" was lost, or the page was reloaded since): the answer is not the second font's
+// text and must not become it. The editor names the load its text belongs to.
+TEST_F(SaveUfo, TextTheEditorHoldsForAnotherLoadIsNeverWrittenIntoThisFont) {
+  enum class Shows { SecondFont, FirstFont, NoFont };
+  struct Case {
+    Shows shows;
+    std::string content;
+    std::optional<std::string> error;
+    std::string written;  // when the save succeeds
+  };
+  const Case cases[] = {
+      {Shows::SecondFont, "# second, typed\n", std::nullopt, "# second, typed\n"},
+      {Shows::FirstFont, "# first, typed\n",
+       "The editor does not show the text of the font last opened or reloaded; nothing was written", ""},
+      // What the editor pushed before the page went stands.
+      {Shows::NoFont, "", std::nullopt, "# second, pushed\n"},
+  };
+  const auto first = dir_ / "First.ufo";
+  fs::copy(sample_, first, fs::copy_options::recursive);
+  write_file(first / "features.fea", "# first\n");
+  for (bool reload : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.content + (reload ? " (save and reload)" : " (save)"));
+      write_file(sample_ / "features.fea", "# second\n");
+      app_.folder_answers = {first, sample_};
+      app_.yes_no_answers = {shell::DialogAnswer::Decline, shell::DialogAnswer::Decline};
+      ASSERT_TRUE(app::open_ufo_folder(app_));
+      const auto first_load = app_.snapshot().loads;
+      ASSERT_TRUE(app::open_ufo_folder(app_));
+      const auto second_load = app_.snapshot().loads;
+      ASSERT_TRUE(app::update_fea_content(app_, "# second, pushed\n", second_load));
+      const std::uint64_t named = c.shows == Shows::SecondFont ? second_load : c.shows == Shows::FirstFont ? first_load : 0;
+      app_.page = [&](const std::string&) {
+        return shell::PageAnswer{shell::PageAnswer::Kind::Answered,
+                                 nlohmann::json{{"content", c.content}, {"load", named}}.dump()};
+      };
+      const auto before = tree(sample_);
+      ::testing::internal::CaptureStdout();
+      const auto saved = reload ? app::save_and_reload(app_) : app::save_ufo(app_);
+      ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(read_file(first / "features.fea"), "# first\n");
+      if (c.error) {
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), *c.error);
+        EXPECT_EQ(tree(sample_), before);
+        EXPECT_EQ(app_.snapshot().fea_content, "# second, pushed\n");
+      } else {
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(read_file(sample_ / "features.fea"), c.written);
+      }
+    }
+  }
+}
+
 // Saves asked for at once run one after another: each asks the editor in its turn, so the last
 // to run writes the newest text, whatever order the answers would otherwise arrive in.
 TEST_F(SaveUfo, SavesRunOneAfterAnotherAndTheNewestTextStays) {

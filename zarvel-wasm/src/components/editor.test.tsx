@@ -19,6 +19,7 @@ let set_font_info: (info: FontInfo | undefined) => void;
 const sample: FontInfo = {
   path: "/fonts/Sample.ufo", familyname: "Sample", stylename: "Regular", glyphcount: 0, glyphnames: [],
   languagesystems: [], features: [], lookups: [], feacontent: "feature liga {\n} liga;\n", feaerror: null,
+  load: 1,
 };
 
 beforeEach(() => {
@@ -64,6 +65,7 @@ describe("Editor", () => {
     expect($(".editor-container pre").textContent).toBe("1\n2");
     expect(button("Add Script").className).toBe("btn-primary btn-icon");
     expect(bridge.invoked.map(([command]) => command)).toEqual(["update_fea_content", "highlight_fea"]);
+    expect(bridge.invoked[0][1]).toEqual({ content: sample.feacontent, load: sample.load });
     await flush();
     const rows = $$('[aria-hidden="true"] > div');
     expect(rows.map((row) => row.textContent)).toEqual(["feature liga {", "} liga;", ""]);
@@ -78,7 +80,7 @@ describe("Editor", () => {
       box.dispatchEvent(new InputEvent("input", { bubbles: true }));
     }
     expect(bridge.invoked.slice(-2)).toEqual([
-      ["update_fea_content", { content: "fe" }],
+      ["update_fea_content", { content: "fe", load: 0 }],
       ["highlight_fea", { content: "fe" }],
     ]);
     expect(button("Undo").disabled).toBe(false);

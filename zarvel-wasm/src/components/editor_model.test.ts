@@ -8,11 +8,14 @@ import { create_editor_model, type EditorModel } from "./editor_model";
 
 // A native side whose answers are held until the test releases them, in any order.
 function held_bridge() {
-  const calls: { command: string; content: string; answer: (value: unknown) => void }[] = [];
+  const calls: { command: string; content: string; load?: number; answer: (value: unknown) => void }[] = [];
   const bound: BoundFunction = {
     receiver: null,
     fn: (command, args) =>
-      new Promise((resolve) => calls.push({ command: command as string, content: (args as { content: string }).content, answer: resolve })),
+      new Promise((resolve) => {
+        const { content, load } = args as { content: string; load?: number };
+        calls.push({ command: command as string, content, load, answer: resolve });
+      }),
   };
   const highlight_calls = () => calls.filter((c) => c.command === "highlight_fea");
   return { bound, calls, highlight_calls };
@@ -60,10 +63,10 @@ function type(model: EditorModel, text: string, box?: HTMLTextAreaElement) {
   model.on_editor_input(text);
 }
 
-function font(path: string, feacontent: string | null): FontInfo {
+function font(path: string, feacontent: string | null, load = 1): FontInfo {
   return {
     path, familyname: "F", stylename: "R", glyphcount: 0, glyphnames: [],
-    languagesystems: [], features: [], lookups: [], feacontent, feaerror: null,
+    languagesystems: [], features: [], lookups: [], feacontent, feaerror: null, load,
   };
 }
 
@@ -190,9 +193,9 @@ describe("the text handed to the native side", () => {
     const { model, registry } = make();
     type(model, "a");
     type(model, "ab");
-    expect(registry.ask()).toEqual({ content: "ab" });
+    expect(registry.ask()).toEqual({ content: "ab", load: 0 });
     model.undo();
-    expect(registry.ask()).toEqual({ content: "a" });
+    expect(registry.ask()).toEqual({ content: "a", load: 0 });
     dispose();
     expect(registry.answerers.size).toBe(0);
   });
@@ -211,6 +214,26 @@ describe("the text handed to the native side", () => {
     expect(model.state.content()).toBe(shown);
     // Either way the native side hears the text the editor now shows.
     expect(bridge.calls.filter((c) => c.command === "update_fea_content").at(-1)?.content).toBe(shown);
+  });
+
+  // The native side takes a text only for its current load: every text names the load of the
+  // font it was typed into, also when a reload keeps the typed text or a font has no feature file.
+  it.each([
+    ["another font", font("/b.ufo", "other", 4), "other"],
+    ["a reload of the same font that keeps the keys typed meanwhile", font("/a.ufo", "saved", 4), "loaded, typed"],
+    ["another font without a feature file", font("/b.ufo", null, 4), ""],
+    ["a reload of the same font without a feature file", font("/a.ufo", null, 4), "loaded, typed"],
+  ])("names the load with each text it sends after %s", (_name, next, shown) => {
+    const { model, registry, bridge } = make();
+    const pushed = () => bridge.calls.filter((c) => c.command === "update_fea_content").map((c) => [c.content, c.load]);
+    model.load_fea_from_font_info(font("/a.ufo", "loaded", 3));
+    expect(registry.ask()).toEqual({ content: "loaded", load: 3 });
+    type(model, "loaded, typed");
+    expect(pushed()).toEqual([["loaded", 3], ["loaded, typed", 3]]);
+    model.load_fea_from_font_info(next);
+    expect(registry.ask()).toEqual({ content: shown, load: 4 });
+    type(model, shown + "!");
+    expect(pushed().at(-1)).toEqual([shown + "!", 4]);
   });
 
   it("never keeps typed text when another font is opened", () => {

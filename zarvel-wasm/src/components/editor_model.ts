@@ -82,10 +82,17 @@ export function create_editor_model(env: EditorEnvironment): EditorModel {
   const [show_lookup_modal, set_show_lookup_modal] = createSignal(false);
   // The path of the font whose text the editor holds, to tell a reload from another font.
   let loaded_path: string | undefined;
+  // The native side's load that text belongs to (0 before the first): named with every text sent.
+  let loaded_load = 0;
+  const load = () => loaded_load;
 
-  const sync = create_highlight_sync((lines) => set_highlighted_lines((shown) => reuse_rows(shown, lines)), env.invoke);
+  const sync = create_highlight_sync(
+    (lines) => set_highlighted_lines((shown) => reuse_rows(shown, lines)),
+    load,
+    env.invoke,
+  );
   const spawn_sync_and_highlight = sync.spawn_sync_and_highlight;
-  const text_answer = answer_editor_text(content, env.answer);
+  const text_answer = answer_editor_text(content, load, env.answer);
   onCleanup(text_answer.stop);
 
   function record_snapshot(): void {
@@ -145,6 +152,8 @@ export function create_editor_model(env: EditorEnvironment): EditorModel {
     if (!info) return;
     const previous_path = loaded_path;
     loaded_path = info.path;
+    // Whatever the editor keeps below, it is this load's text from now on.
+    loaded_load = info.load;
     const text = info.feacontent;
     if (text === null) {
       // Another font without a feature file must not inherit this one's text: the next

@@ -13,13 +13,14 @@ describe("answering the native side's request for the editor's text", () => {
     let stopped = false;
     const answer = answer_editor_text(
       () => "text",
+      () => 3,
       bridge_answer((name, h) => {
         expect(name).toBe("editor-text");
         handler = h;
         return () => (stopped = true);
       }),
     );
-    expect(handler?.()).toEqual({ content: "text" });
+    expect(handler?.()).toEqual({ content: "text", load: 3 });
     answer.stop();
     expect(stopped).toBe(true);
   });
@@ -29,7 +30,7 @@ describe("answering the native side's request for the editor's text", () => {
     ["a bridge that throws", bridge_answer(() => { throw new Error("refused"); })],
     ["a bridge that answers no stop function", bridge_answer(() => undefined)],
   ])("with %s the editor still works and a reload replaces its text", (_name, bound) => {
-    const answer = answer_editor_text(() => "text", bound);
+    const answer = answer_editor_text(() => "text", () => 3, bound);
     expect(answer.reload_may_replace("anything")).toBe(true);
     expect(() => answer.stop()).not.toThrow();
   });

@@ -1,7 +1,8 @@
 // Hands the editor's text to the native side when it asks, before it saves, compiles, exports or
 // asks about unsaved changes. The shell's bridge asks only once the page has handled every key
 // typed before the request, so the text handed over holds all of them, even when the texts pushed
-// after each edit are still on their way.
+// after each edit are still on their way. It names the font's load the text belongs to, so a text
+// of the font shown before is never taken for the one the native side has opened since.
 import { call, find_answer, page_window, type BoundFunction } from "../bridge";
 import { PAGE_REQUESTS } from "../protocol";
 
@@ -19,6 +20,7 @@ function page_answer(): BoundFunction | undefined {
 
 export function answer_editor_text(
   content: () => string,
+  load: () => number,
   answer: BoundFunction | undefined = page_answer(),
 ): EditorTextAnswer {
   let handed: string | undefined;
@@ -27,7 +29,7 @@ export function answer_editor_text(
     try {
       const stopper = call(answer, PAGE_REQUESTS.editor_text, () => {
         handed = content();
-        return { content: handed };
+        return { content: handed, load: load() };
       });
       if (typeof stopper === "function") stop = stopper as () => void;
     } catch {

@@ -15,8 +15,10 @@ function page_invoke(): BoundFunction | undefined {
   return win ? find_invoke(win) : undefined;
 }
 
+// `load` answers the font's load the editor's text belongs to (FontInfo.load).
 export function create_highlight_sync(
   show: (lines: HighlightedLine[]) => void,
+  load: () => number,
   invoke: () => BoundFunction | undefined = page_invoke,
 ): HighlightSync {
   let sent = 0;
@@ -26,7 +28,7 @@ export function create_highlight_sync(
     const bound = invoke();
     if (!bound) return;
     try {
-      const stored = update_fea_content(bound, text);
+      const stored = update_fea_content(bound, text, load());
       if (stored instanceof Promise) stored.catch(() => {});
     } catch {
       // the store's answer is not awaited, nor its failure reported

@@ -1,5 +1,6 @@
 #pragma once
 // Reads command arguments by key from a call's payload, with the error texts the page sees.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace zarvel::app {
 // `boolean `true``, `null`, `map`, `sequence`.
 std::string describe_json_value(const nlohmann::json& value);
 
+// A count: a non-negative integer, or the reader's reason why the value is none.
+Result<std::uint64_t, std::string> read_count(const nlohmann::json& value);
+
 // Each failure is already wrapped as "invalid args `{key}` for command `{command}`: {why}".
 class ArgReader {
  public:
@@ -28,6 +32,8 @@ class ArgReader {
   Result<std::string, std::string> required_string(std::string_view key) const;
   // Missing or null reads as absent.
   Result<std::optional<std::string>, std::string> optional_string(std::string_view key) const;
+  // Missing or null reads as absent.
+  Result<std::optional<std::uint64_t>, std::string> optional_count(std::string_view key) const;
   // Any JSON value, null included; only a missing key fails.
   Result<nlohmann::json, std::string> required_value(std::string_view key) const;
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zarvel/commands/app_handle.hpp"
+#include "zarvel/commands/text_load.hpp"
 #include "zarvel/core/result.hpp"
 
 namespace zarvel::app {
@@ -35,7 +36,8 @@ JsonResult export_otf(AppHandle& app, const std::string& output_path, const nloh
 UnitResult set_fea_modified(AppHandle& app, bool modified);
 FlagResult check_unsaved_changes(AppHandle& app);
 FlagResult exit_app(AppHandle& app);
-UnitResult update_fea_content(AppHandle& app, std::string content);
+// Takes the text only when it names the current load (text_load.hpp) or none.
+UnitResult update_fea_content(AppHandle& app, std::string content, TextLoad load = {});
 JsonResult highlight_fea(const std::string& content);  // list of highlighted lines
 // The same lines as colour indices and lengths, for a caller that holds the text.
 JsonResult highlight_fea_spans(const std::string& content);

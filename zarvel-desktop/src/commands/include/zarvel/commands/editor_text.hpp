@@ -16,9 +16,10 @@ namespace zarvel::app {
 inline constexpr std::chrono::seconds kEditorTextTimeout{30};
 
 // Asks the page for its text and takes the answer into the state. Answers the text, or nothing
-// when there is no editor to ask (no window, or a page without one): the state's text then
-// stands. Fails with the text to show when the page does not answer in time, answers nonsense, or
-// when another font was loaded meanwhile (the answer may then be the earlier font's text).
+// when there is no editor to ask (no window, or a page without one) or its editor holds no font's
+// text (text_load.hpp): the state's text then stands. Fails with the text to show when the page
+// does not answer in time, answers nonsense, or when the answer may be another font's text: one
+// was loaded meanwhile, or the editor still shows an earlier one.
 Result<std::optional<std::string>, std::string> sync_editor_text(AppHandle& app);
 
 }  // namespace zarvel::app

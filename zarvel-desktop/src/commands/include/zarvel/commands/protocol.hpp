@@ -14,7 +14,8 @@
 namespace zarvel::app {
 
 namespace events {
-// The summary of an opened font, sent when an open or a reload has loaded it.
+// The summary of an opened font, sent when an open or a reload has loaded it, with the count of
+// that load under "load" (text_load.hpp).
 inline constexpr std::string_view kFontLoaded = "font-loaded";
 // The compile result, or the failure text the page sends in its place.
 inline constexpr std::string_view kCompilePreviewCompleted = "compile-preview-completed";

@@ -24,6 +24,8 @@ inline constexpr const char* kEditorTextTimedOut =
     "The editor did not respond for 30 seconds; nothing was written";
 inline std::string editor_text_failed(const std::string& why) { return "The editor could not hand over its text: " + why; }
 inline constexpr const char* kFontChangedMeanwhile = "Another font was opened while the editor's text was asked for";
+inline constexpr const char* kEditorShowsEarlierLoad =
+    "The editor does not show the text of the font last opened or reloaded; nothing was written";
 inline std::string save_as_target_not_a_ufo(const std::string& target) {
   return "Cannot save as " + target + ": it exists and is neither an empty folder nor a UFO";
 }
