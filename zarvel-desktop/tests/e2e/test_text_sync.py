@@ -1,13 +1,14 @@
 """What is saved, reloaded, carried to another font or asked about is the text the editor shows,
 with real keys typed into a large file or into a page slowed on purpose and a request right after
-the last key; and the unsaved-changes question comes only for real changes."""
+the last key; a font's file never gets the text of another font or of a page that shows none; and
+the unsaved-changes question comes only for real changes."""
 import os
 import shutil
 import tempfile
 import unittest
 
 import test_compile_export as compile_helpers
-from harness import App, wait_until
+from harness import App, load_factor, wait_until
 from test_editor import STATUS, VALUE, click_button, open_ufo, press, type_text, wait_js
 from test_page_shell import click, wait_mounted
 from test_project_files import SAMPLE_UFO, answer_question, own_dialog, read, set_editor_text, wait_output
@@ -20,6 +21,24 @@ window.addEventListener('keydown', () => {
 }, true);
 return null;
 """
+
+
+# Keeps the page's thread busy for arguments[0] ms as the next event reaches the page, before the
+# bridge hands it to the listeners (the bridge marks each arrival).
+STALL_AT_NEXT_EVENT = """
+const busy_ms = arguments[0];
+const mark = performance.mark.bind(performance);
+performance.mark = (name, ...rest) => {
+  if (name === 'bridge-event-arrived') {
+    performance.mark = mark;
+    const end = performance.now() + busy_ms;
+    while (performance.now() < end) {}
+  }
+  return mark(name, ...rest);
+};
+return null;
+"""
+FONT_LOADED_LOG = "CONSOLE LOG FONT-LOADED EVENT RECEIVED!"
 
 
 def large_feature_file(lines):
@@ -156,6 +175,53 @@ class TextSync(unittest.TestCase):
             wait_output(app, "\u2705 Save Success: Successfully updated " + other + "\n")
         self.assertEqual(read(self.fea), self.original + "# for the first font")
         self.assertEqual(read(os.path.join(other, "features.fea")), self.original)
+
+    def test_a_save_as_soon_as_another_font_is_open_writes_that_fonts_own_text(self):
+        # The page stalls as the other font's "font-loaded" reaches it, so the save starts before
+        # the page has shown that font. The native side sent the event before the save could
+        # start, and the page answers only after it has handled the events sent before the request.
+        other = os.path.join(self.work, "Other.ufo")
+        shutil.copytree(SAMPLE_UFO, other)
+        other_text = self.original + "# the other font's own text\n"
+        with open(os.path.join(other, "features.fea"), "w", encoding="utf-8") as f:
+            f.write(other_text)
+        marks = os.path.join(self.work, "marks.txt")
+        posted = lambda: read(marks).count("event-posted ") if os.path.exists(marks) else 0
+        shown = lambda: "".join(app.output()).count(FONT_LOADED_LOG)
+        with App(env={"ZARVEL_TIMING_MARKS": marks}) as app:
+            self.open(app)
+            wait_until(lambda: shown() == 2, timeout=30, what="both deliveries of the first font")
+            sent_before = posted()
+            # Long enough for the steps below on a busy machine, short of the save's 30 seconds.
+            app.js(STALL_AT_NEXT_EVENT, int(min(25, 6 * load_factor()) * 1000))
+            app.key("ctrl+o")
+            compile_helpers.answer_file_dialog(app, other)
+            # Both deliveries of the open are on their way: the open has ended.
+            wait_until(lambda: posted() == sent_before + 2, timeout=30, what="the other font's font-loaded")
+            press(app, "ctrl+s")
+            wait_output(app, "Save clicked!\n")
+            self.assertEqual(shown(), 2, "the page showed the other font before the save started")
+            wait_output(app, "\u2705 Save Success: Successfully updated " + other + "\n", timeout=120)
+            wait_js(app, VALUE, other_text, "the other font's text in the editor")
+        self.assertEqual(read(os.path.join(other, "features.fea")), other_text)
+        self.assertEqual(read(self.fea), self.original)
+
+    def test_a_page_reloaded_meanwhile_never_empties_the_font(self):
+        # The web view's context menu offers Reload: the new page shows no font, and its empty
+        # editor holds none of this font's text.
+        with App() as app:
+            self.open(app)
+            type_text(app, "# typed before the reload")
+            wait_until(lambda: app.invoke("check_unsaved_changes"), timeout=30, what="the edit")
+            app.js("window.__replaced = false; location.reload();")
+            wait_until(lambda: app.js_while_replaced("return window.__replaced === undefined && "
+                                                     "document.readyState === 'complete' && "
+                                                     "!!document.querySelector('.editor-container textarea');"),
+                       timeout=60, what="the page reloaded")
+            self.assertEqual(app.js(VALUE), "")
+            press(app, "ctrl+s")
+            wait_output(app, "\u2705 Save Success: Successfully updated " + self.ufo + "\n")
+        self.assertEqual(read(self.fea), self.original + "# typed before the reload")
 
     def test_compile_right_after_the_last_key_compiles_every_key(self):
         with App() as app:
