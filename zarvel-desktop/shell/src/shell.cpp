@@ -107,6 +107,32 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   return TRUE;
 }
 
+// The window holds one application page, not a browser: the engine's own menu keeps its editing
+// items but loses the navigation ones, whose Reload would throw away the page's state (the open
+// font's summary, the editor's history) while the program still holds the project.
+bool navigates(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+    case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* it = items; it != nullptr; it = it->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+    if (navigates(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+  }
+  g_list_free(items);
+  // A menu left with nothing to offer is not shown at all.
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
 // What was parked for the previous document is never fetched now.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell::Impl*>(data)->parked.clear();
@@ -213,6 +239,7 @@ int Shell::run(const std::function<std::optional<std::string>(Shell&)>& setup) {
   g_signal_connect(s.web_view, "load-failed", G_CALLBACK(on_load_failed), &s);
   g_signal_connect(s.web_view, "load-changed", G_CALLBACK(on_load_changed), &s);
   g_signal_connect(s.web_view, "script-dialog", G_CALLBACK(on_script_dialog), &s);
+  g_signal_connect(s.web_view, "context-menu", G_CALLBACK(on_context_menu), &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(s.window), ws.title.c_str());
