@@ -13,7 +13,11 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
-// The folder at `path`, never through a link; all 0 when there is none.
+// The folder at `path`, a link to one followed; all 0 when there is none.
 FolderIdentity identify_folder(const std::filesystem::path& path);
+
+// Whether the two name the same folder. Where either lacks a birth time (ramfs, many network
+// file systems), device and inode decide.
+bool same_folder(const FolderIdentity& a, const FolderIdentity& b);
 
 }  // namespace zarvel::ufo::detail

@@ -3,7 +3,7 @@
 #include "file_io.hpp"
 #include "file_time.hpp"
 #include "folder_listing.hpp"
-#include "glyph_file_hash.hpp"
+#include "file_hash.hpp"
 #include "staged_write.hpp"
 #include "steady_time.hpp"
 
@@ -33,7 +33,7 @@ FolderClock read_folder_clock(int folder) {
 
 // The file system's clock at the read was at most the folder's stamp less the steady time since
 // the read; a change time more than a tick before that cannot be shared by any later write.
-bool settled_before_read(const GlyphFileSeen& seen, const FolderClock& clock) {
+bool settled_before_read(const FileSeen& seen, const FolderClock& clock) {
   if (clock.steady_ns == 0 || seen.read_from_ns == 0) return false;
   const std::int64_t clock_at_read = clock.stamped_ns - (clock.steady_ns - seen.read_from_ns);
   return seen.stamp.changed_ns < clock_at_read - clock.tick_ns;
@@ -90,7 +90,7 @@ bool LayerFolders::link_unchanged(const GlyphFile& old, const std::string& name,
   if (previous_fd_ < 0 || folder_fd_ < 0) return false;
   const io::FileStamp* known = nullptr;
   if (old.seen && old.seen->stamp.size == bytes.size() && settled_before_read(*old.seen, clock_) &&
-      hash_glyph_file(bytes) == GlyphFileHash{old.seen->hash_low, old.seen->hash_high}) {
+      hash_bytes(bytes) == FileHash{old.seen->hash_low, old.seen->hash_high}) {
     known = &old.seen->stamp;
   }
   return io::link_if_same_at(previous_fd_, old.name.c_str(), folder_fd_, name.c_str(), bytes, flush, known);

@@ -26,7 +26,7 @@ FolderClock read_folder_clock(int folder);
 // Whether every write to the file after the reader saw it must have moved its change time: a
 // write within the tick of the file system's clock that stamped the file's last change would
 // leave the stamp as it was.
-bool settled_before_read(const GlyphFileSeen& seen, const FolderClock& clock);
+bool settled_before_read(const FileSeen& seen, const FolderClock& clock);
 
 class LayerFolders {
  public:

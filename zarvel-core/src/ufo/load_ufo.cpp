@@ -7,12 +7,13 @@
 #include <thread>
 #include <system_error>
 
+#include "file_hash.hpp"
 #include "file_io.hpp"
 #include "file_names.hpp"
-#include "folder_identity.hpp"
+#include "folder_seen.hpp"
 #include "glif_io.hpp"
-#include "glyph_file_hash.hpp"
 #include "parallel.hpp"
+#include "step_hook.hpp"
 #include "steady_time.hpp"
 #include "thread_memories.hpp"
 #include "upgrade.hpp"
@@ -37,23 +38,44 @@ using Loaded = Result<T, LoadError>;
 
 Err<LoadError> fail(std::string message) { return Err{LoadError{std::move(message)}}; }
 
+// The font folder being read, and what the reader notes of it for a later save.
+struct Reading {
+  fs::path folder;
+  detail::SeenNotes& notes;
+};
+
+std::string relative_text(const fs::path& relative) { return relative.generic_string(); }
+
+// The bytes of the file `relative` below the font folder, or none when nothing is there. Links,
+// non-regular and oversized files get a message of their own; a file that cannot be read
+// otherwise (a folder of that name, say) gets `unreadable`. What was found is noted, stamped from
+// the open file the bytes were read through.
+Loaded<std::optional<std::string>> read_member(const Reading& reading, const fs::path& relative,
+                                               const std::string& unreadable,
+                                               std::uintmax_t limit = detail::kMaxXmlBytes) {
+  const auto shown = relative_text(relative);
+  detail::reach_step(detail::Step::BeforeRead, shown);
+  const auto read_from = detail::steady_now_ns();
+  io::FileStamp stamp;
+  auto bytes = read_file(reading.folder / relative, limit, io::Links::Refuse, &stamp);
+  detail::reach_step(detail::Step::AfterRead, shown);
+  if (bytes) {
+    const auto hash = detail::hash_bytes(*bytes);
+    reading.notes.note(shown, {EntrySeen::Kind::File, FileSeen{stamp, hash.low, hash.high, read_from}});
+    return std::optional<std::string>(std::move(bytes).value());
+  }
+  if (bytes.error().problem == detail::ReadProblem::Missing) {
+    reading.notes.note(shown, {});
+    return std::optional<std::string>();
+  }
+  if (auto message = detail::read_problem_message(bytes.error().problem, shown, limit)) return fail(std::move(*message));
+  return fail(unreadable);
+}
+
 // Whether anything, a link included, is at the path.
 bool path_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-// The bytes of the file `relative` below `root`; nothing when it is missing or unreadable,
-// where the caller's own message applies. Links, non-regular and oversized files get a
-// message of their own.
-Loaded<std::optional<std::string>> read_member(const fs::path& root, const fs::path& relative,
-                                               std::uintmax_t limit = detail::kMaxXmlBytes) {
-  auto bytes = read_file(root / relative, limit);
-  if (bytes) return std::optional<std::string>(std::move(bytes).value());
-  if (auto message = detail::read_problem_message(bytes.error().problem, relative.generic_string(), limit)) {
-    return fail(std::move(*message));
-  }
-  return std::optional<std::string>();
 }
 
 // A folder of the font that the reader enters; a link to one is refused like a linked file.
@@ -66,22 +88,21 @@ Loaded<bool> is_real_folder(const fs::path& root, const fs::path& relative) {
 
 // A plist file that must hold a dictionary; a missing optional file gives an empty one.
 // `kind_error` is the message for a document that is not a dictionary.
-Loaded<PlistDict> read_dict_file(const fs::path& folder, const char* name, const std::string& kind_error) {
-  if (!path_exists(folder / name)) return PlistDict{};
-  auto bytes = read_member(folder, name);
+Loaded<PlistDict> read_dict_file(const Reading& reading, const char* name, const std::string& kind_error) {
+  const std::string parse_error = "failed to parse " + std::string(name) + " file";
+  auto bytes = read_member(reading, name, parse_error);
   if (!bytes) return Err{std::move(bytes).error()};
-  if (!*bytes) return fail("failed to parse " + std::string(name) + " file");
+  if (!*bytes) return PlistDict{};
   std::string why;
   auto value = parse_plist(**bytes, &why);
-  if (!value) return fail("failed to parse " + std::string(name) + " file" + (why.empty() ? "" : ": " + why));
+  if (!value) return fail(parse_error + (why.empty() ? "" : ": " + why));
   if (value->kind != PlistValue::Kind::Dict) return fail(kind_error);
   return std::move(value->entries);
 }
 
-Loaded<int> read_format_version(const fs::path& folder) {
-  const auto path = folder / "metainfo.plist";
-  if (!path_exists(path)) return fail("cannot find the metainfo.plist file");
-  auto meta = read_dict_file(folder, "metainfo.plist", "failed to parse metainfo.plist file");
+Loaded<int> read_format_version(const Reading& reading) {
+  if (!path_exists(reading.folder / "metainfo.plist")) return fail("cannot find the metainfo.plist file");
+  auto meta = read_dict_file(reading, "metainfo.plist", "failed to parse metainfo.plist file");
   if (!meta) return Err{std::move(meta).error()};
   const auto* version = dict_find(*meta, "formatVersion");
   if (version == nullptr || version->kind != PlistValue::Kind::Integer || version->int_value < 1 ||
@@ -91,8 +112,8 @@ Loaded<int> read_format_version(const fs::path& folder) {
   return static_cast<int>(version->int_value);
 }
 
-Loaded<Groups> read_groups(const fs::path& folder) {
-  auto dict = read_dict_file(folder, "groups.plist", "failed to load (kerning) groups");
+Loaded<Groups> read_groups(const Reading& reading) {
+  auto dict = read_dict_file(reading, "groups.plist", "failed to load (kerning) groups");
   if (!dict) return Err{std::move(dict).error()};
   Groups groups;
   for (auto& entry : *dict) {
@@ -106,9 +127,9 @@ Loaded<Groups> read_groups(const fs::path& folder) {
   return groups;
 }
 
-Loaded<Kerning> read_kerning(const fs::path& folder) {
+Loaded<Kerning> read_kerning(const Reading& reading) {
   const std::string error = "failed to parse kerning.plist file";
-  auto dict = read_dict_file(folder, "kerning.plist", error);
+  auto dict = read_dict_file(reading, "kerning.plist", error);
   if (!dict) return Err{std::move(dict).error()};
   Kerning kerning;
   for (const auto& row : *dict) {
@@ -133,20 +154,22 @@ constexpr std::size_t kBytesPerGlyph = 2048;
 // Below this many glyphs a layer's values fit in the heap's warm pages.
 constexpr std::size_t kOwnMemoryFrom = 256;
 
-Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string directory, ThreadMemories& memories) {
+Loaded<Layer> read_layer(const Reading& reading, std::string name, std::string directory, ThreadMemories& memories) {
+  const auto& folder = reading.folder;
   const auto layer_folder = folder / directory;
-  const auto layer_error = [&] { return fail("failed to load layer '" + name + "' from '" + layer_folder.string() + "'"); };
+  const auto layer_message = "failed to load layer '" + name + "' from '" + layer_folder.string() + "'";
+  const auto layer_error = [&] { return fail(layer_message); };
   Layer layer;
   layer.name = name;
   layer.directory = directory;
+  // Stamped before anything in it is read: a glyph file another program replaces or adds later
+  // moves the folder's times.
+  detail::reach_step(detail::Step::BeforeRead, directory);
+  auto folder_seen = detail::stamp_entry(layer_folder, detail::steady_now_ns());
   const auto is_folder = is_real_folder(folder, directory);
   if (!is_folder) return Err{is_folder.error()};
   if (!*is_folder) return layer_error();
-  const auto identity = detail::identify_folder(layer_folder);
-  layer.folder_device = identity.device;
-  layer.folder_inode = identity.inode;
-  layer.folder_born_ns = identity.born_ns;
-  auto contents_bytes = read_member(folder, fs::path(directory) / "contents.plist");
+  auto contents_bytes = read_member(reading, fs::path(directory) / "contents.plist", layer_message);
   if (!contents_bytes) return Err{std::move(contents_bytes).error()};
   if (!*contents_bytes) return layer_error();
   const auto contents = parse_plist(**contents_bytes);
@@ -183,17 +206,21 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
   const auto read_from_ns = detail::steady_now_ns();
   std::vector<detail::ReadProblem> problems(listed.size(), detail::ReadProblem::Failed);
   std::vector<char> read(listed.size(), 0);
+  const bool hooked = detail::has_step_hook();
   detail::parallel_for(listed.size(), [&](std::size_t i) {
     const auto use = use_own_memory();
     io::FileStamp stamp;
+    const auto shown = hooked ? directory + "/" + listed[i]->value.text : std::string();
+    if (hooked) detail::reach_step(detail::Step::BeforeRead, shown);
     auto bytes = read_file(layer_folder / listed[i]->value.text, detail::kMaxXmlBytes, io::Links::Refuse, &stamp);
+    if (hooked) detail::reach_step(detail::Step::AfterRead, shown);
     if (!bytes) {
       problems[i] = bytes.error().problem;
       return;
     }
     if (stamp.inode != 0) {
-      const auto hash = detail::hash_glyph_file(*bytes);
-      files[i]->seen = GlyphFileSeen{stamp, hash.low, hash.high, read_from_ns};
+      const auto hash = detail::hash_bytes(*bytes);
+      files[i]->seen = FileSeen{stamp, hash.low, hash.high, read_from_ns};
     }
     auto glyph = detail::read_glif(*bytes);  // parses in place, so after the hash
     if (!glyph) return;
@@ -209,13 +236,15 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
     }
     return layer_error();
   }
-  if (path_exists(layer_folder / "layerinfo.plist")) {
-    auto bytes = read_member(folder, fs::path(directory) / "layerinfo.plist");
-    if (!bytes) return Err{std::move(bytes).error()};
-    auto info = *bytes ? parse_plist(**bytes) : std::nullopt;
+  auto info_bytes = read_member(reading, fs::path(directory) / "layerinfo.plist", layer_message);
+  if (!info_bytes) return Err{std::move(info_bytes).error()};
+  if (*info_bytes) {
+    auto info = parse_plist(**info_bytes);
     if (!info || info->kind != PlistValue::Kind::Dict) return layer_error();
     layer.info = std::move(info->entries);
   }
+  reading.notes.note(directory, std::move(folder_seen));
+  detail::reach_step(detail::Step::AfterRead, directory);
   return layer;
 }
 
@@ -223,10 +252,11 @@ Loaded<Layer> read_layer(const fs::path& folder, std::string name, std::string d
 // layercontents.plist in format 2 fonts, for their processed glyphs): name, folder. The format
 // has no layers, so a list that cannot be read, or an entry that is not a layer folder of the
 // font, is passed over; those folders are then kept as they are, like any other file.
-std::vector<std::pair<std::string, std::string>> old_format_extra_layers(const fs::path& folder) {
+std::vector<std::pair<std::string, std::string>> old_format_extra_layers(const Reading& reading) {
+  const auto& folder = reading.folder;
   std::vector<std::pair<std::string, std::string>> extra;
-  if (!path_exists(folder / "layercontents.plist")) return extra;
-  auto bytes = read_member(folder, "layercontents.plist");
+  // Read, or found missing, even where it is passed over: a save writes the font's own.
+  auto bytes = read_member(reading, "layercontents.plist", "");
   const auto value = bytes && *bytes ? parse_plist(**bytes) : std::nullopt;
   if (!value || value->kind != PlistValue::Kind::Array) return extra;
   std::set<std::string> names = {"public.default"}, folders = {"glyphs"};
@@ -250,18 +280,18 @@ std::vector<std::pair<std::string, std::string>> old_format_extra_layers(const f
   return extra;
 }
 
-Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_version, std::size_t& default_layer,
+Loaded<std::vector<Layer>> read_layers(const Reading& reading, int format_version, std::size_t& default_layer,
                                        ThreadMemories& memories) {
+  const auto& folder = reading.folder;
   std::vector<std::pair<std::string, std::string>> listed;  // name, folder
   std::size_t required = 0;  // the layers from here on may be passed over
   if (format_version >= 3) {
-    const auto path = folder / "layercontents.plist";
-    if (!path_exists(path)) return fail("cannot find the layercontents.plist file");
     const std::string error = "failed to parse layercontents.plist file";
-    auto bytes = read_member(folder, "layercontents.plist");
+    auto bytes = read_member(reading, "layercontents.plist", error);
     if (!bytes) return Err{std::move(bytes).error()};
+    if (!*bytes) return fail("cannot find the layercontents.plist file");
     std::string why;
-    const auto value = *bytes ? parse_plist(**bytes, &why) : std::nullopt;
+    const auto value = parse_plist(**bytes, &why);
     if (!value || value->kind != PlistValue::Kind::Array) return fail(why.empty() ? error : error + ": " + why);
     std::set<std::string> names, folders;
     for (const auto& item : value->items) {
@@ -283,7 +313,7 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
     listed.emplace_back("public.default", "glyphs");
     required = listed.size();
     // Written as layers of the format 3 font a save makes, so that the layer list names them.
-    for (auto& extra : old_format_extra_layers(folder)) listed.push_back(std::move(extra));
+    for (auto& extra : old_format_extra_layers(reading)) listed.push_back(std::move(extra));
   }
   bool has_default = false;
   for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -297,7 +327,7 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
   if (!has_default || !*has_default_folder) return fail("missing the default layer ('glyphs' subdirectory)");
   std::vector<Layer> layers;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    auto layer = read_layer(folder, std::move(listed[i].first), std::move(listed[i].second), memories);
+    auto layer = read_layer(reading, std::move(listed[i].first), std::move(listed[i].second), memories);
     if (!layer && i < required) return Err{std::move(layer).error()};
     if (layer) layers.push_back(std::move(layer).value());
   }
@@ -309,10 +339,14 @@ Loaded<std::vector<Layer>> read_layers(const fs::path& folder, int format_versio
 // `error` is the message for a store that cannot be read; links and other non-regular entries get
 // a message of their own. The files are listed and measured first, and `budget` (what the stores
 // may still take) is spent before a byte is read.
-Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recursive, const std::string& error,
+Loaded<FileStore> read_store(const Reading& reading, const char* name, bool recursive, const std::string& error,
                              std::uintmax_t& budget) {
+  const auto& folder = reading.folder;
   FileStore out;
-  if (!path_exists(folder / name)) return out;
+  if (!path_exists(folder / name)) {
+    reading.notes.note(name, {});
+    return out;
+  }
   const auto is_folder = is_real_folder(folder, name);
   if (!is_folder) return Err{is_folder.error()};
   if (!*is_folder) return fail(error);
@@ -322,6 +356,10 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
   while (!pending.empty()) {
     const auto current = std::move(pending.back());
     pending.pop_back();
+    // Stamped before it is listed: a file added or removed later moves the folder's times.
+    const auto shown = relative_text(current);
+    detail::reach_step(detail::Step::BeforeRead, shown);
+    reading.notes.note(shown, detail::stamp_entry(folder / current, detail::steady_now_ns()));
     fs::directory_iterator it(folder / current, ec);
     if (ec) return fail(error);
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
@@ -345,9 +383,10 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
       files.push_back(relative);  // links and the rest are refused by the read, with its message
     }
     if (ec) return fail(error);
+    detail::reach_step(detail::Step::AfterRead, shown);
   }
   for (const auto& relative : files) {
-    auto bytes = read_member(folder, relative, detail::kMaxFileBytes);
+    auto bytes = read_member(reading, relative, error, detail::kMaxFileBytes);
     if (!bytes) return Err{std::move(bytes).error()};
     if (!*bytes) return fail(error);
     const auto key = relative.lexically_relative(name).generic_u8string();
@@ -358,11 +397,11 @@ Loaded<FileStore> read_store(const fs::path& folder, const char* name, bool recu
 
 // fontinfo.plist, lib.plist, groups.plist and kerning.plist into `font`, brought up to the
 // current format.
-Loaded<std::monostate> read_font_wide_files(const fs::path& folder, int version, Font& font) {
-  auto info = read_dict_file(folder, "fontinfo.plist", "failed to load font info data");
+Loaded<std::monostate> read_font_wide_files(const Reading& reading, int version, Font& font) {
+  auto info = read_dict_file(reading, "fontinfo.plist", "failed to load font info data");
   if (!info) return Err{std::move(info).error()};
   font.font_info = std::move(*info);
-  auto lib = read_dict_file(folder, "lib.plist", "the lib.plist file must contain a dictionary (<dict>...</dict>)");
+  auto lib = read_dict_file(reading, "lib.plist", "the lib.plist file must contain a dictionary (<dict>...</dict>)");
   if (!lib) return Err{std::move(lib).error()};
   font.lib = std::move(*lib);
   if (version == 1) {
@@ -380,10 +419,10 @@ Loaded<std::monostate> read_font_wide_files(const fs::path& folder, int version,
     dict_erase(font.lib, detail::kObjectLibsKey);
   }
 
-  auto groups = read_groups(folder);
+  auto groups = read_groups(reading);
   if (!groups) return Err{std::move(groups).error()};
   font.groups = std::move(*groups);
-  auto kerning = read_kerning(folder);
+  auto kerning = read_kerning(reading);
   if (!kerning) return Err{std::move(kerning).error()};
   font.kerning = std::move(*kerning);
   return std::monostate{};
@@ -396,19 +435,32 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
   const auto status = fs::status(folder, ec);
   if (ec || !fs::exists(status)) return fail("cannot access UFO package");
   if (!fs::is_directory(status)) return fail("only UFO (directory) packages are supported");
-  auto format_version = read_format_version(folder);
+  Font font;
+  const auto identity = detail::identify_folder(folder);
+  font.seen.device = identity.device;
+  font.seen.inode = identity.inode;
+  font.seen.born_ns = identity.born_ns;
+  detail::SeenNotes notes(font.seen);
+  const Reading reading{folder, notes};
+  if (!options.read_features) {
+    // Not read, as the caller puts its own text in its place, yet a save that replaces it must
+    // see another program's change to it from the moment the load began.
+    detail::reach_step(detail::Step::BeforeRead, "features.fea");
+    notes.note("features.fea", detail::stamp_entry(folder / "features.fea", detail::steady_now_ns()));
+    detail::reach_step(detail::Step::AfterRead, "features.fea");
+  }
+  auto format_version = read_format_version(reading);
   if (!format_version) return Err{std::move(format_version).error()};
   const int version = *format_version;
 
   // The font-wide files (a large kerning table, say) are read beside the glyphs; a failure
   // among them is reported first, as if they had been read first.
-  Font font;
   std::size_t default_layer = 0;
   ThreadMemories glyph_memory;  // before the layers, so that it goes after them
   std::optional<Loaded<std::monostate>> font_part;
   std::optional<Loaded<std::vector<Layer>>> layers;
-  detail::run_beside([&] { font_part.emplace(read_font_wide_files(folder, version, font)); },
-                     [&] { layers.emplace(read_layers(folder, version, default_layer, glyph_memory)); });
+  detail::run_beside([&] { font_part.emplace(read_font_wide_files(reading, version, font)); },
+                     [&] { layers.emplace(read_layers(reading, version, default_layer, glyph_memory)); });
   if (!*font_part) return Err{std::move(*font_part).error()};
   if (!*layers) return Err{std::move(*layers).error()};
   font.default_layer = default_layer;
@@ -421,19 +473,25 @@ Loaded<Font> read_font(const fs::path& folder, const LoadOptions& options) {
     detail::upgrade_kerning_groups(font.groups, font.kerning, glyph_names);
   }
 
-  if (options.read_features && path_exists(folder / "features.fea")) {
-    auto features = read_member(folder, "features.fea", kMaxFeatureBytes);
+  if (options.read_features) {
+    const std::string error = "failed to read features.fea file";
+    auto features = read_member(reading, "features.fea", error, kMaxFeatureBytes);
     if (!features) return Err{std::move(features).error()};
-    if (!*features || !utf8::is_valid(**features)) return fail("failed to read features.fea file");
-    font.features = std::move(**features);
+    if (*features && !utf8::is_valid(**features)) return fail(error);
+    if (*features) font.features = std::move(**features);
   }
   std::uintmax_t store_budget = kMaxStoreBytes;
-  auto data = read_store(folder, "data", true, "failed to load data store", store_budget);
+  auto data = read_store(reading, "data", true, "failed to load data store", store_budget);
   if (!data) return Err{std::move(data).error()};
   font.data = std::move(*data);
-  auto images = read_store(folder, "images", false, "failed to load images store", store_budget);
+  auto images = read_store(reading, "images", false, "failed to load images store", store_budget);
   if (!images) return Err{std::move(images).error()};
   font.images = std::move(*images);
+  // What the reader saw belongs to one folder: one put in its place meanwhile would have given
+  // part of the font.
+  if (identity.inode != 0 && !detail::same_folder(detail::identify_folder(folder), identity)) {
+    return fail("the UFO folder was replaced while it was being read");
+  }
   return font;
 }
 

@@ -1,14 +1,19 @@
 #include "zarvel/ufo/save_ufo.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <new>
+#include <set>
 #include <system_error>
 
 #include "carry_over.hpp"
+#include "change_checks.hpp"
 #include "durable_swap.hpp"
-#include "file_time.hpp"
+#include "folder_identity.hpp"
+#include "folder_listing.hpp"
+#include "folder_seen.hpp"
 #include "staged_write.hpp"
+#include "step_hook.hpp"
 #include "tree_stamps.hpp"
 #include "work_folders.hpp"
 #include "write_font.hpp"
@@ -87,16 +92,18 @@ std::optional<std::string> keep_folder_modes(const detail::TreeStamps& previous,
 }
 
 // Fills `staging` with the font and what it carries over from `carry_from`, whose entries were as
-// `previous` gives them (empty for a new font); the error is the writer's message.
+// `previous` gives them (empty for a new font); the error is the writer's message. `read_here`: the
+// font was read from the target, whose glyph files written again go to `rewritten`.
 std::optional<std::string> fill(const Font& font, const fs::path& staging, const fs::path& target,
                                 const fs::path& carry_from, const detail::TreeStamps& previous, bool flush,
-                                std::vector<std::string>& carried, std::vector<detail::RewrittenGlyph>& rewritten) {
+                                std::vector<std::string>& carried, std::vector<detail::RewrittenGlyph>& rewritten,
+                                bool read_here) {
   // Unchanged glyph files of the folder being replaced are linked, not written again; files of
   // another folder never are, or the two fonts would share them.
   const bool replaces_previous = carry_from == target && is_real_folder(target);
   detail::FlushedFiles flushed;
   if (auto failure = detail::write_font(font, staging, target, replaces_previous ? target : fs::path(),
-                                        flush ? &flushed : nullptr, &previous, &rewritten)) {
+                                        flush ? &flushed : nullptr, &previous, read_here ? &rewritten : nullptr)) {
     return failure;
   }
   if (is_real_folder(carry_from)) {
@@ -113,106 +120,112 @@ std::optional<std::string> fill(const Font& font, const fs::path& staging, const
   return std::nullopt;
 }
 
-bool is_below(const std::string& path, const std::string& folder) {
-  return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
-}
-
-// Changes that a fresh attempt takes in: only entries that were carried over, copied again then.
-// Another program's change to one of the font's own files would be undone by writing the font
-// again, so that ends the save instead.
-bool only_carried(const std::vector<std::string>& changes, const std::vector<std::string>& carried) {
-  return std::all_of(changes.begin(), changes.end(), [&](const std::string& change) {
-    return std::any_of(carried.begin(), carried.end(), [&](const std::string& entry) { return is_below(change, entry); });
-  });
-}
-
-// The first glyph file of the font folder, written again by the save, that another program
-// replaced, rewrote or removed since the font was read from it: writing the font would put back
-// what the reader saw. Linked files are the very files the reader saw or hold the same bytes.
-std::optional<std::string> glyph_file_changed_since_read(const fs::path& target,
-                                                         const std::vector<detail::RewrittenGlyph>& rewritten) {
-  for (const auto& [relative, seen] : rewritten) {
+// The file system's clock, read off the folder the save is building.
+detail::FolderClock clock_of(const fs::path& staging) {
+  detail::FolderClock clock;
 #ifndef _WIN32
-    struct stat info {};
-    const auto path = target / fs::path(std::u8string(relative.begin(), relative.end()));
-    if (::lstat(path.c_str(), &info) != 0) return relative;
-    if (static_cast<std::uint64_t>(info.st_ino) != seen->stamp.inode ||
-        static_cast<std::uint64_t>(info.st_size) != seen->stamp.size ||
-        detail::stamp_ns(info.st_mtim) != seen->stamp.modified_ns) {
-      return relative;
-    }
+  const int fd = detail::open_folder(staging);
+  if (fd >= 0) {
+    clock = detail::read_folder_clock(fd);
+    ::close(fd);
+  }
+#else
+  (void)staging;
 #endif
+  return clock;
+}
+
+// One attempt at building the new folder, and what the checks of the folder it replaces need.
+struct Attempt {
+  const Font& font;
+  fs::path target, carry_from;
+  bool in_place = false;   // the folder being replaced is the one carried over from
+  bool read_here = false;  // and the font was read from it
+  const detail::UnstampedNames& glyph_files;
+  detail::TreeStamps previous;
+  std::vector<std::string> carried;
+  std::vector<detail::RewrittenGlyph> rewritten;
+  detail::FolderClock clock;
+
+  [[nodiscard]] detail::ChangeCheck check() const {
+    return {font, read_here, previous, rewritten, carried, glyph_files, clock};
   }
-  return std::nullopt;
-}
+};
 
-// The font's glyph files in each of its layer folders: the save knows their stamps from the read.
-detail::UnstampedNames glyph_files_of(const Font& font) {
-  detail::UnstampedNames names;
-  for (const auto& layer : font.layers) {
-    if (layer.directory.empty()) continue;
-    auto& files = names[layer.directory];
-    for (const auto& [name, file] : layer.files) files.insert(file.name);
-  }
-  return names;
-}
-
-std::string changed_message(const std::string& relative, const fs::path& target) {
-  return "'" + relative + "' in '" + target.string() +
-         "' was changed by another program while the font was being saved; the font folder was left as it was";
-}
-
-// A built folder, or the writer's message.
+// A built folder, the writer's message, or another program's change to the folder it replaces.
 struct Built {
   fs::path staging;
   std::optional<std::string> failure;
+  std::optional<detail::Change> change;
 };
 
-// Builds the new folder for `target` until the folder it replaces stayed as it was throughout.
-Built build(const Font& font, const fs::path& target, const fs::path& carry_from, bool flush) {
-  constexpr int kAttempts = 3;
-  const bool in_place = carry_from == target && is_real_folder(target);
-  const auto glyph_files = glyph_files_of(font);
-  for (int attempt = 1;; ++attempt) {
-    std::optional<detail::TreeStamps> previous = detail::TreeStamps();
-    if (is_real_folder(carry_from) && !(previous = detail::TreeStamps::take(carry_from, &glyph_files))) {
-      return {{}, "failed to read the font folder '" + carry_from.string() + "': " +
-                      os_error_text(std::error_code(errno, std::generic_category()))};
+// Builds the new folder from the font and what the folder carried over from holds besides. For a
+// save in place, that folder stayed as the font was read from it until the new one was complete
+// unless `change` says otherwise.
+Built build(Attempt& attempt, bool flush) {
+  detail::reach_step(detail::Step::BeforeStamp);
+  if (is_real_folder(attempt.carry_from)) {
+    auto stamps = detail::TreeStamps::take(attempt.carry_from, &attempt.glyph_files);
+    if (!stamps) {
+      return {{}, "failed to read the font folder '" + attempt.carry_from.string() + "': " +
+                      os_error_text(std::error_code(errno, std::generic_category())), std::nullopt};
     }
-    std::error_code ec;
-    const auto staging = detail::create_work_folder(target, ec);
-    if (ec || staging.empty()) return {{}, create_error(target, ec ? ec : std::make_error_code(std::errc::io_error))};
-    std::optional<std::string> failure;
-    std::vector<std::string> carried;
-    std::vector<detail::RewrittenGlyph> rewritten;
-    try {
-      failure = fill(font, staging, target, carry_from, *previous, flush, carried, rewritten);
-    } catch (const std::bad_alloc&) {
-      failure = "not enough memory to save the font";
-    } catch (const std::exception& error) {
-      failure = std::string("failed to save the font: ") + error.what();
-    }
-    if (!failure && in_place) {
-      // Swapping in a folder built from what the old one held would undo whatever another
-      // program changed there meanwhile.
-      const auto now = detail::TreeStamps::take(target, &glyph_files);
-      const auto changes = now ? now->changes_since(*previous) : std::vector<std::string>{"."};
-      if (!changes.empty() && attempt < kAttempts && only_carried(changes, carried)) {
-        detail::remove_work_folder(staging);
-        continue;
-      }
-      if (!changes.empty()) {
-        failure = changed_message(changes.front(), target);
-      } else if (auto glyph = glyph_file_changed_since_read(target, rewritten)) {
-        failure = changed_message(*glyph, target);
-      }
-    }
-    if (failure) {
-      detail::remove_work_folder(staging);
-      return {{}, std::move(failure)};
-    }
-    return {staging, std::nullopt};
+    attempt.previous = std::move(*stamps);
   }
+  std::error_code ec;
+  const auto staging = detail::create_work_folder(attempt.target, ec);
+  if (ec || staging.empty()) {
+    return {{}, create_error(attempt.target, ec ? ec : std::make_error_code(std::errc::io_error)), std::nullopt};
+  }
+  attempt.clock = clock_of(staging);
+  std::optional<std::string> failure;
+  try {
+    failure = fill(attempt.font, staging, attempt.target, attempt.carry_from, attempt.previous, flush,
+                   attempt.carried, attempt.rewritten, attempt.read_here);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory to save the font";
+  } catch (const std::exception& error) {
+    failure = std::string("failed to save the font: ") + error.what();
+  }
+  std::optional<detail::Change> change;
+  if (!failure && attempt.in_place) change = detail::find_change(attempt.target, attempt.check());
+  if (failure || change) {
+    detail::remove_work_folder(staging);
+    return {{}, std::move(failure), std::move(change)};
+  }
+  return {staging, std::nullopt, std::nullopt};
+}
+
+// Gives up every work folder name in `names` but `kept`.
+void release_names(std::initializer_list<fs::path> names, const fs::path& kept = {}) {
+  std::set<fs::path> released;
+  for (const auto& name : names) {
+    if (!name.empty() && name != kept && released.insert(name).second) detail::release_work_folder_name(name);
+  }
+}
+
+// After a save in place swapped its folder in: whether the old folder, where the swap moved it,
+// still is as the checks before the swap found it. A change made in the moment between the last
+// of them and the swap went with the old folder, which is then put back in place, the new one
+// removed. `failure` gets the message when even that fails.
+std::optional<detail::Change> undo_if_changed(const Attempt& attempt, const fs::path& old_folder, bool flush,
+                                              std::optional<std::string>& failure) {
+  auto change = detail::find_change(old_folder, attempt.check());
+  if (!change) return std::nullopt;
+  const auto back_aside = detail::new_moved_aside_name(attempt.target);
+  fs::path new_folder;
+  const auto swapped = detail::swap_folders(old_folder, attempt.target, back_aside, new_folder);
+  if (swapped == detail::Swap::Failed || swapped == detail::Swap::Stranded) {
+    // The old folder keeps its claimed name, so that no sweep of this process removes it; a
+    // stranded new one goes back to the font's path as any font moved aside does.
+    detail::release_work_folder_name(back_aside);
+    failure = detail::change_not_undone_message(change->relative, attempt.target, old_folder);
+    return change;
+  }
+  if (flush) (void)detail::flush_parent(attempt.target);
+  detail::remove_work_folder(new_folder);
+  release_names({back_aside, old_folder}, new_folder);
+  return change;
 }
 
 // A save killed while the font folder was moved aside left nothing at `target`: the font goes
@@ -242,38 +255,61 @@ Saved save(const Font& font, const fs::path& target, const SaveOptions& options)
     if (auto refusal = refuse_read_only(target)) return Err{std::move(*refusal)};
   }
 
-  auto built = build(font, target, options.carry_over_from.value_or(target), options.flush_to_disk);
-  if (built.failure) return Err{std::move(*built.failure)};
-  const auto& staging = built.staging;
-
-  const auto aside = detail::new_moved_aside_name(target);
-  fs::path old_folder;
-  const auto swapped = detail::swap_folders(staging, target, aside, old_folder);
-  if (swapped == detail::Swap::Failed || swapped == detail::Swap::Stranded) {
-    const auto error = std::error_code(errno, std::generic_category());
-    // A stranded font stays where it is, under the name the next load or save puts back.
-    detail::release_work_folder_name(aside);
-    detail::remove_work_folder(staging);
-    std::string message = "failed to replace the target directory";
-    if (error.value() != 0) message += ": " + os_error_text(error);
-    if (swapped == detail::Swap::Stranded) {
-      message += "; the font folder is at '" + aside.string() + "' and goes back to '" + target.string() +
-                 "' when the font is next opened";
+  constexpr int kAttempts = 3;
+  const auto carry_from = options.carry_over_from.value_or(target);
+  const bool in_place = carry_from == target && is_real_folder(target);
+  // Only in the folder it was read from are the font's files as the reader saw them; elsewhere
+  // (the folder was replaced since, or the font came from another) the save compares with what it
+  // finds itself.
+  const bool read_here = in_place && detail::same_folder(detail::identify_folder(target), detail::identity_of(font.seen));
+  const auto glyph_files = detail::glyph_files_of(font);
+  for (int tries = 1;; ++tries) {
+    Attempt attempt{font, target, carry_from, in_place, read_here, glyph_files, {}, {}, {}, {}};
+    auto built = build(attempt, options.flush_to_disk);
+    if (built.failure) return Err{std::move(*built.failure)};
+    if (built.change) {
+      if (built.change->retry && tries < kAttempts) continue;
+      return Err{detail::changed_message(built.change->relative, target)};
     }
-    return Err{std::move(message)};
+    const auto& staging = built.staging;
+
+    detail::reach_step(detail::Step::BeforeSwap);
+    const auto aside = detail::new_moved_aside_name(target);
+    fs::path old_folder;
+    const auto swapped = detail::swap_folders(staging, target, aside, old_folder);
+    if (swapped == detail::Swap::Failed || swapped == detail::Swap::Stranded) {
+      const auto error = std::error_code(errno, std::generic_category());
+      // A stranded font stays where it is, under the name the next load or save puts back.
+      detail::release_work_folder_name(aside);
+      detail::remove_work_folder(staging);
+      std::string message = "failed to replace the target directory";
+      if (error.value() != 0) message += ": " + os_error_text(error);
+      if (swapped == detail::Swap::Stranded) {
+        message += "; the font folder is at '" + aside.string() + "' and goes back to '" + target.string() +
+                   "' when the font is next opened";
+      }
+      return Err{std::move(message)};
+    }
+    if (swapped == detail::Swap::Exchanged && in_place) {
+      std::optional<std::string> failure;
+      if (auto change = undo_if_changed(attempt, old_folder, options.flush_to_disk, failure)) {
+        release_names({staging, aside}, old_folder);
+        if (failure) return Err{std::move(*failure)};
+        if (change->retry && tries < kAttempts) continue;
+        return Err{detail::changed_message(change->relative, target)};
+      }
+    }
+    const bool durable = !options.flush_to_disk || detail::flush_parent(target);
+    if (swapped == detail::Swap::Exchanged) {
+      release_names({staging, aside}, old_folder);
+      detail::remove_work_folder_later(old_folder);
+    } else {
+      release_names({staging, aside});
+    }
+    detail::sweep_stale_work_folders(target);
+    if (!durable) return Err{std::string("the font was saved but the disk did not confirm it")};
+    return std::monostate{};
   }
-  const bool durable = !options.flush_to_disk || detail::flush_parent(target);
-  if (swapped == detail::Swap::Exchanged) {
-    if (old_folder != aside) detail::release_work_folder_name(aside);
-    if (old_folder != staging) detail::release_work_folder_name(staging);
-    detail::remove_work_folder_later(old_folder);
-  } else {
-    detail::release_work_folder_name(aside);
-    detail::release_work_folder_name(staging);
-  }
-  detail::sweep_stale_work_folders(target);
-  if (!durable) return Err{std::string("the font was saved but the disk did not confirm it")};
-  return std::monostate{};
 }
 
 }  // namespace

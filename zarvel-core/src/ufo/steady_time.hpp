@@ -4,7 +4,7 @@
 
 namespace zarvel::ufo::detail {
 
-// The steady clock in nanoseconds, as GlyphFileSeen keeps it.
+// The steady clock in nanoseconds, as FileSeen keeps it.
 inline std::int64_t steady_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();

@@ -8,7 +8,6 @@
 #include "file_io.hpp"
 #include "file_names.hpp"
 #include "glif_io.hpp"
-#include "folder_identity.hpp"
 #include "layer_folders.hpp"
 #include "parallel.hpp"
 #include "staged_write.hpp"
@@ -222,13 +221,9 @@ Failure write_layers(const Output& out, const Font& font, const fs::path& folder
     const auto& old_directory = font.layers[i].directory;
     const auto& layer = font.layers[i];
     const bool has_previous = !previous.empty() && is_plain_file_name(old_directory);
-    // Only a folder the layer was read from holds files that are the font's as the reader saw them.
-    const bool read_there = has_previous && rewritten != nullptr && layer.folder_born_ns != 0 &&
-                            identify_folder(previous / old_directory) ==
-                                FolderIdentity{layer.folder_device, layer.folder_inode, layer.folder_born_ns};
     if (auto failure = write_layer(out, layer, folder / folders[i], folders[i], shown_folder / folders[i],
                                    has_previous ? previous / old_directory : fs::path(),
-                                   read_there ? rewritten : nullptr)) {
+                                   has_previous ? rewritten : nullptr)) {
       return failure;
     }
   }

@@ -20,11 +20,12 @@ namespace zarvel::ufo::detail {
 // file's data is flushed as it is linked; their names are added to `flushed`, which the folder's
 // flush then passes over. `modes`, when given: each file written where the font folder held a
 // file of that path gets that file's permission bits (a glyph file, that of the file it was read
-// from in `previous`). `rewritten`, when given, gets each glyph file of `previous` that the font
-// was read from and that was written again rather than linked, by its path there.
+// from in `previous`). `rewritten`, given when the font was read from `previous`, gets each glyph
+// file of `previous` that the font was read from and that was written again rather than linked,
+// by its path there.
 struct RewrittenGlyph {
   std::string relative;
-  const GlyphFileSeen* seen;
+  const FileSeen* seen;
 };
 std::optional<std::string> write_font(const Font& font, const std::filesystem::path& folder,
                                       const std::filesystem::path& shown_folder,

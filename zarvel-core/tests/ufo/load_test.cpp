@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "step_hook.hpp"
 #include "test_support.hpp"
+#include "zarvel/ufo/folder_copy.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::ufo {
@@ -35,6 +37,63 @@ TEST(LoadUfoTest, LoadsEveryPartOfAFont) {
   EXPECT_TRUE(dict_find(font->lib, "com.example.bytes"));
   EXPECT_FALSE(dict_find(font->lib, "public.objectLibs")) << "held as the font's object libs";
   EXPECT_EQ(font->object_libs.size(), 1u);
+}
+
+// What the reader saw of each entry it read or looked for, for a later save to compare with.
+TEST(LoadUfoTest, NotesWhatItSawOfEveryEntryItRead) {
+  auto font = load(kFixtures / "Rich.ufo");
+  EXPECT_NE(font.seen.inode, 0U);
+  using Kind = EntrySeen::Kind;
+  const std::pair<const char*, Kind> expected[] = {
+      {"metainfo.plist", Kind::File},         {"fontinfo.plist", Kind::File},
+      {"features.fea", Kind::File},           {"glyphs", Kind::Folder},
+      {"glyphs/contents.plist", Kind::File},  {"glyphs/layerinfo.plist", Kind::Missing},
+      {"data", Kind::Folder},                 {"data/com.example.tool/settings.json", Kind::File},
+      {"images/sketch.png", Kind::File},
+  };
+  for (const auto& [path, kind] : expected) {
+    const auto found = font.seen.entries.find(path);
+    ASSERT_NE(found, font.seen.entries.end()) << path;
+    EXPECT_EQ(found->second.kind, kind) << path;
+  }
+  const auto& features = font.seen.entries.at("features.fea").seen;
+  EXPECT_EQ(features.stamp.size, font.features.size());
+  EXPECT_NE(features.hash_low | features.hash_high, 0U);
+  EXPECT_EQ(font.seen.entries.count("glyphs/a.glif"), 0U) << "glyph files are the layer's to note";
+
+  // A caller with a feature text of its own has the file stamped, not read.
+  const auto unread = load_ufo(kFixtures / "Rich.ufo", LoadOptions{.read_features = false});
+  ASSERT_TRUE(unread);
+  EXPECT_TRUE(unread->features.empty());
+  EXPECT_EQ(unread->seen.entries.at("features.fea").kind, Kind::Unread);
+  EXPECT_EQ(load(kFixtures / "Old1.ufo").seen.entries.at("features.fea").kind, Kind::Missing);
+}
+
+fs::path& folder_to_replace() {
+  static fs::path folder;
+  return folder;
+}
+
+// Once the meta information was read, another folder takes the font folder's place.
+void replace_the_folder(detail::Step step, std::string_view relative) {
+  if (step != detail::Step::AfterRead || relative != "metainfo.plist" || folder_to_replace().empty()) return;
+  const auto folder = std::exchange(folder_to_replace(), fs::path());
+  fs::rename(folder, folder.parent_path() / "Moved.ufo");
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", folder));
+}
+
+// Part of a font from one folder and part from another is no font: the load fails.
+TEST(LoadUfoTest, AFolderReplacedWhileItIsReadFailsTheLoad) {
+  TempDir dir;
+  const auto ufo = dir / "Rich.ufo";
+  ASSERT_FALSE(copy_directory_recursive(kFixtures / "Rich.ufo", ufo));
+  folder_to_replace() = ufo;
+  detail::set_step_hook(&replace_the_folder);
+  const auto font = load_ufo(ufo);
+  detail::set_step_hook(nullptr);
+  EXPECT_TRUE(folder_to_replace().empty()) << "replaced";
+  ASSERT_FALSE(font);
+  EXPECT_EQ(font.error().display(), "UFO error: the UFO folder was replaced while it was being read");
 }
 
 TEST(LoadUfoTest, DefaultLayerNamesAscendInByteOrder) {

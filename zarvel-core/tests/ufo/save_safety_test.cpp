@@ -8,10 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <csignal>
 #include <functional>
 #include <thread>
 
+#include "file_hash.hpp"
+#include "folder_identity.hpp"
+#include "folder_seen.hpp"
+#include "steady_time.hpp"
 #include "staged_write.hpp"
 #include "test_support.hpp"
 #include "tree_stamps.hpp"
@@ -93,6 +100,10 @@ void wait_for_clock_past(const fs::path& path, const fs::path& scratch) {
   }
 }
 
+std::string glif_with_width(const std::string& name, int width) {
+  return glif(name, "\t<advance width=\"" + std::to_string(width) + "\"/>\n");
+}
+
 std::string save_answer(const Font& font, const fs::path& target) {
   const auto saved = save_ufo(font, target);
   wait_for_pending_removals();
@@ -171,6 +182,110 @@ TEST(SaveSafetyTest, AGlyphFileAnotherProgramChangedAfterTheReadIsNotWrittenBack
   font.features = "# edited\n";
   ASSERT_EQ(save_answer(font, ufo), "saved");
   EXPECT_EQ(read_text(ufo / "glyphs" / "A_.glif"), changed);
+}
+
+// A file system without birth times (ramfs here; many network file systems) still tells a folder
+// by its device and inode, so the checks of the files read from it are made all the same.
+TEST(SaveSafetyTest, WithoutBirthTimesAChangedGlyphFileIsStillNotWrittenBack) {
+  TempDir dir;
+  const auto mount_point = dir / "ramfs";
+  fs::create_directory(mount_point);
+  const auto outcome = in_child([&]() -> std::string {
+    // A mount of the child's own, gone with it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", mount_point.c_str(), "ramfs", 0, nullptr) != 0) {
+      return "no mount";
+    }
+    const auto ufo = mount_point / "Rich.ufo";
+    if (copy_directory_recursive(kFixtures / "Rich.ufo", ufo)) return "copy failed";
+    if (detail::identify_folder(ufo).born_ns != 0) return "birth time known";
+    std::string answers;
+    const auto changes = {
+        +[](const fs::path& glif) { write_text(glif, glif_with_width("A", 999)); },  // in place
+        +[](const fs::path& glif) {
+          write_text(glif.parent_path().parent_path() / "new.glif", glif_with_width("A", 998));
+          fs::rename(glif.parent_path().parent_path() / "new.glif", glif);
+        },
+    };
+    for (const auto change : changes) {
+      auto font = load(ufo);
+      font.features = "# edited\n";
+      change(ufo / "glyphs" / "A_.glif");
+      answers += save_answer(font, ufo) + "\n";
+    }
+    auto font = load(ufo);
+    font.features = "# edited\n";
+    answers += save_answer(font, ufo) + "\n";
+    answers += read_text(ufo / "features.fea");
+    return answers;
+  });
+  if (outcome == "no mount") GTEST_SKIP() << "cannot mount a ramfs here";
+  const auto refused = "'glyphs/A_.glif' in '" + (mount_point / "Rich.ufo").string() +
+                       "' was changed by another program while the font was being saved; the font folder was left as it was\n";
+  EXPECT_EQ(outcome, refused + refused + "saved\n# edited\n");
+}
+
+TEST(SaveSafetyTest, AFolderIsKnownByItsBirthTimeWhereTheFileSystemKeepsOne) {
+  using detail::FolderIdentity;
+  struct Case {
+    FolderIdentity read, now;
+    bool same;
+  };
+  const Case cases[] = {
+      {{1, 2, 30}, {1, 2, 30}, true},
+      {{1, 2, 30}, {1, 2, 31}, false},  // removed, and another folder given its inode number
+      {{1, 2, 0}, {1, 2, 0}, true},     // no birth times: device and inode decide
+      {{1, 2, 30}, {1, 2, 0}, true},
+      {{1, 2, 0}, {1, 3, 0}, false},
+      {{1, 2, 0}, {4, 2, 0}, false},
+      {{0, 0, 0}, {0, 0, 0}, false},    // none read
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::same_folder(c.read, c.now), c.same) << c.read.inode << " " << c.read.born_ns << " / "
+                                                             << c.now.inode << " " << c.now.born_ns;
+  }
+}
+
+// A write within the tick of the file system's clock that stamped the read can leave a file's
+// stamp as it was (restoring the modification time stands in for that here): where the clock
+// cannot rule that out, the bytes decide.
+TEST(SaveSafetyTest, AFileWhoseStampMayHideAWriteIsComparedByItsBytes) {
+  TempDir dir;
+  const auto file = dir / "fontinfo.plist";
+  struct Case {
+    const char* written;
+    bool settled;  // the file's last change lay more than a tick before the read
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"bbbb", false, false},
+      {"aaaa", false, true},
+      {"bbbb", true, true},  // what the stamp alone tells
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.written) + (c.settled ? ", settled" : ""));
+    write_text(file, "aaaa");
+    FileSeen seen;
+    seen.read_from_ns = detail::steady_now_ns();
+    const auto bytes = io::read_file(file, io::kMaxFileBytes, io::Links::Refuse, &seen.stamp);
+    ASSERT_TRUE(bytes);
+    const auto hash = detail::hash_bytes(*bytes);
+    seen.hash_low = hash.low;
+    seen.hash_high = hash.high;
+
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    write_text(file, c.written);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    const detail::FolderClock clock{seen.stamp.changed_ns + (c.settled ? 1000 : 0), seen.read_from_ns, c.settled ? 1 : 50};
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(detail::still_as_read(folder, "fontinfo.plist", seen, clock, false), c.unchanged);
+    EXPECT_FALSE(detail::still_as_read(folder, "fontinfo.plist", seen, clock, true)) << "the change time tells";
+    ::close(folder);
+  }
 }
 
 TEST(SaveSafetyTest, StampsShowEveryChangeButTheLinksASaveAdds) {

@@ -377,12 +377,12 @@ TEST(SaveUfoTest, AFileCountsAsUnchangedOnlyWhenItsLastChangeLiesATickBeforeTheR
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.changed);
-    GlyphFileSeen seen;
+    FileSeen seen;
     seen.stamp.changed_ns = c.changed;
     seen.read_from_ns = c.read_from;
     EXPECT_EQ(detail::settled_before_read(seen, clock), c.settled);
   }
-  EXPECT_FALSE(detail::settled_before_read(GlyphFileSeen{{}, 0, 0, 5000}, detail::FolderClock{})) << "no clock";
+  EXPECT_FALSE(detail::settled_before_read(FileSeen{{}, 0, 0, 5000}, detail::FolderClock{})) << "no clock";
 }
 
 TEST(SaveUfoTest, SavingThroughALinkUpdatesTheLinkedFolder) {

@@ -79,17 +79,17 @@ struct Glyph {
   bool operator==(const Glyph&) const = default;
 };
 
-// What the reader saw of a glyph file, so that a save can tell the file still holds the bytes it
-// would write without reading it again.
-struct GlyphFileSeen {
+// What the reader saw of a file, taken from the open file it read the bytes through, so that a
+// save can tell the file still holds those bytes without reading it again.
+struct FileSeen {
   io::FileStamp stamp;
   std::uint64_t hash_low = 0, hash_high = 0;  // XXH3-128 of the bytes read
   std::int64_t read_from_ns = 0;              // steady clock, before the file was opened
 };
 
 struct GlyphFile {
-  std::string name;                   // the .glif file name
-  std::optional<GlyphFileSeen> seen;  // none where the system gives no stamp
+  std::string name;              // the .glif file name
+  std::optional<FileSeen> seen;  // none where the system gives no stamp
 };
 
 struct Layer {
@@ -98,11 +98,6 @@ struct Layer {
   NameMap<Glyph> glyphs;            // by name, ascending UTF-8 byte order
   NameMap<GlyphFile> files;         // glyph name -> the .glif file it was read from
   PlistDict info;  // layerinfo.plist; empty when the layer has none
-  // The folder it was read from (its birth time tells it from a later folder given the same
-  // inode number), so that a save can tell its files from those of another font's folder of the
-  // same name; 0 for a new layer or where the file system keeps no birth time.
-  std::uint64_t folder_device = 0, folder_inode = 0;
-  std::int64_t folder_born_ns = 0;
   bool operator==(const Layer& other) const { return name == other.name && glyphs == other.glyphs && info == other.info; }
 };
 
@@ -118,8 +113,31 @@ struct FontMemory : core::MemoryHold {
   friend bool operator==(const FontMemory& /*a*/, const FontMemory& /*b*/) noexcept { return true; }
 };
 
+// One entry of the font folder as the reader met it.
+struct EntrySeen {
+  enum class Kind {
+    Missing,  // the reader looked and found nothing
+    File,     // read: `seen` is complete
+    Unread,   // a file only stamped, not read (its hash is 0)
+    Folder,   // stamped before it was listed or entered (its hash is 0)
+  };
+  Kind kind = Kind::Missing;
+  FileSeen seen;
+};
+
+// What the reader saw of the font folder: which folder it was and every entry it read there but
+// the glyph files (Layer::files has those), so that a save over that very folder can tell what
+// another program changed since. No part of the font's value.
+struct FolderSeen {
+  std::uint64_t device = 0, inode = 0;  // 0: not read from a folder
+  std::int64_t born_ns = 0;             // 0: the file system keeps no birth time
+  std::map<std::string, EntrySeen> entries;  // by path below the folder, "/" between names
+  friend bool operator==(const FolderSeen& /*a*/, const FolderSeen& /*b*/) noexcept { return true; }
+};
+
 struct Font {
   FontMemory memory;      // first, so that it goes last, after every glyph in it
+  FolderSeen seen;
   PlistDict font_info;    // every key of fontinfo.plist, known or not
   PlistDict lib;          // without "public.objectLibs", which object_libs holds
   PlistDict object_libs;  // libs of the font info's guidelines, by identifier
