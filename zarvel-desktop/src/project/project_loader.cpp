@@ -3,10 +3,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "zarvel/core/utf8.hpp"
 #include "zarvel/project/fea_summary.hpp"
 #include "zarvel/fea/parse_fea.hpp"
-#include "zarvel/io/whole_file.hpp"
 #include "zarvel/ufo/load_ufo.hpp"
 
 namespace zarvel::project {
@@ -20,9 +18,12 @@ Result<FontInfo, std::string> read_font_info(const std::string& path, const fea:
   info.familyname = font->family_name().value_or("");
   info.stylename = font->style_name().value_or("");
 
-  // Read separately from the loaded font: the file on disk is what the editor shows and saves.
-  auto features = io::read_file(std::filesystem::path(path) / "features.fea");
-  if (features && utf8::is_valid(*features)) info.feacontent = std::move(*features);
+  // The text the font was read with, from the one read of the file: a second read could find
+  // another file, or fail where the first did not, and show an empty editor over a full file.
+  const auto feature_file = font->seen.entries.find("features.fea");
+  if (feature_file != font->seen.entries.end() && feature_file->second.kind == ufo::EntrySeen::Kind::File) {
+    info.feacontent = std::move(font->features);
+  }
   if (info.feacontent) {
     auto parsed = fea::parse_fea(*info.feacontent, trace);
     if (parsed) {

@@ -3,11 +3,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
+
+#include "step_hook.hpp"
 #include "zarvel/commands/commands.hpp"
 #include "zarvel/project/font_info_json.hpp"
 #include "zarvel/project/project_loader.hpp"
+#include "zarvel/ufo/load_ufo.hpp"
 #include "ufo_fixture.hpp"
 
 namespace zarvel::testing {
@@ -191,6 +197,87 @@ TEST_F(OpenProject, FeatureFileThatIsNotUtf8FailsTheLoad) {
   EXPECT_EQ(answer.error(), "Failed to load UFO: UFO error: failed to read features.fea file");
   EXPECT_EQ(app_.snapshot().fea_content, "earlier project");
   EXPECT_TRUE(app_.events.empty());
+}
+
+// A feature file that is there but cannot be read is no missing one: the open fails with the
+// reason, and the project stays as it was, so no save can put an empty text in its place.
+TEST_F(OpenProject, FeatureFileThatCannotBeReadFailsTheOpenWithTheReason) {
+  const auto file = [](const fs::path& ufo) { return ufo / "features.fea"; };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  };
+  const auto limit_mib = std::to_string(ufo::kMaxFeatureBytes >> 20);
+  const Case cases[] = {
+      {"a folder", [&](const fs::path& ufo) { fs::remove(file(ufo)); fs::create_directories(file(ufo) / "inside"); },
+       "failed to read features.fea file"},
+      {"a link", [&](const fs::path& ufo) { fs::rename(file(ufo), ufo / "real.fea"); fs::create_symlink("real.fea", file(ufo)); },
+       "'features.fea' is a symbolic link; links inside a UFO are not followed"},
+      {"a pipe", [&](const fs::path& ufo) { fs::remove(file(ufo)); ASSERT_EQ(::mkfifo(file(ufo).c_str(), 0600), 0); },
+       "'features.fea' is not a regular file"},
+      {"over the limit", [&](const fs::path& ufo) { fs::resize_file(file(ufo), ufo::kMaxFeatureBytes + 1); },
+       "'features.fea' is too large to read (over " + limit_mib + " MiB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto ufo = dir_ / c.what;
+    fs::copy(sample_, ufo, fs::copy_options::recursive);
+    c.make(ufo);
+    app_.set_state({"/earlier.ufo", "earlier project", false});
+    app_.folder_answers.push_back(ufo);
+    auto answer = app::open_ufo_folder(app_);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "Failed to load UFO: UFO error: " + c.reason);
+    const auto state = app_.snapshot();
+    EXPECT_EQ(state.ufo_path, "/earlier.ufo");
+    EXPECT_EQ(state.fea_content, "earlier project");
+    EXPECT_TRUE(app_.events.empty());
+  }
+}
+
+// What another program does to the feature file right after the loader read it.
+std::function<void()>& after_feature_read() {
+  static std::function<void()> action;
+  return action;
+}
+
+void on_load_step(ufo::detail::Step step, std::string_view relative) {
+  if (step == ufo::detail::Step::AfterRead && relative == "features.fea" && after_feature_read()) {
+    std::exchange(after_feature_read(), nullptr)();
+  }
+}
+
+// The editor gets the text of the one read the font was loaded with: whatever the file becomes
+// next, even one over the size limit, is not read a second time.
+TEST_F(OpenProject, TheFeatureTextIsTheOneTheFontWasReadWith) {
+  const auto original = read_file(sample_ / "features.fea");
+  const auto feature_file = sample_ / "features.fea";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"replaced", [&] {
+         write_file(dir_ / "other.fea", "# another text\n");
+         fs::rename(dir_ / "other.fea", feature_file);
+       }},
+      {"grown past the limit", [&] { fs::resize_file(feature_file, 200 * (std::uintmax_t{1} << 20)); }},
+      {"removed", [&] { fs::remove(feature_file); }},
+  };
+  ufo::detail::set_step_hook(&on_load_step);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(feature_file, original);
+    after_feature_read() = c.change;
+    app_.folder_answers.push_back(sample_);
+    auto answer = app::open_ufo_folder(app_);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(after_feature_read()) << "the file was read";
+    EXPECT_EQ(Json::parse(answer->text)["feacontent"], original);
+    EXPECT_EQ(app_.snapshot().fea_content, original);
+  }
+  ufo::detail::set_step_hook(nullptr);
 }
 
 TEST_F(OpenProject, SyntaxErrorIsReportedInTheSummary) {
