@@ -43,16 +43,31 @@ std::optional<std::string> rewritten_glyph_changed(int folder, const ChangeCheck
   return std::nullopt;
 }
 
-// The glyph file of the layer read from the folder `directory` that is no longer the file the
-// reader saw, if any: a folder's times tell only that something in it changed.
-std::optional<std::string> replaced_glyph_in(int folder, const Font& font, const std::string& directory) {
+// The layer read from the folder `directory`, if any.
+const Layer* layer_read_from(const Font& font, const std::string& directory) {
   for (const auto& layer : font.layers) {
-    if (layer.directory != directory) continue;
-    for (const auto& [name, file] : layer.files) {
-      if (!file.seen) continue;
-      const auto relative = directory + "/" + file.name;
-      if (!same_stamp(folder, relative, file.seen->stamp, false)) return relative;
-    }
+    if (layer.directory == directory) return &layer;
+  }
+  return nullptr;
+}
+
+// The first glyph file of `layer` that is no longer the file the reader saw, if any: its folder's
+// times tell only that something in it changed.
+std::optional<std::string> replaced_glyph_in(int folder, const Layer& layer) {
+  for (const auto& [name, file] : layer.files) {
+    const auto relative = layer.directory + "/" + file.name;
+    if (!file.seen || !same_stamp(folder, relative, file.seen->stamp, false)) return relative;
+  }
+  return std::nullopt;
+}
+
+// The first entry the font was read from that changed. A layer folder whose glyph files all are
+// still the ones read has changed only in what the save carries over, which its own stamps cover.
+std::optional<std::string> first_change_since_read(int fd, const fs::path& folder, const ChangeCheck& check) {
+  for (const auto& changed : changes_since_read(folder, check.font.seen, check.clock)) {
+    const auto* layer = layer_read_from(check.font, changed);
+    if (layer == nullptr) return changed;
+    if (auto glyph = replaced_glyph_in(fd, *layer)) return glyph;
   }
   return std::nullopt;
 }
@@ -89,12 +104,7 @@ std::optional<Change> find_change_since_read(const fs::path& folder, const Chang
   const int fd = open_folder(folder);
   if (fd < 0) return Change{"."};
   auto changed = rewritten_glyph_changed(fd, check);
-  if (!changed) {
-    changed = first_change_since_read(folder, check.font.seen, check.clock);
-    if (changed) {
-      if (auto glyph = replaced_glyph_in(fd, check.font, *changed)) changed = std::move(glyph);
-    }
-  }
+  if (!changed) changed = first_change_since_read(fd, folder, check);
   ::close(fd);
   if (changed) return Change{std::move(*changed)};
 #endif

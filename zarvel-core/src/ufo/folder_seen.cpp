@@ -95,30 +95,25 @@ bool still_as_read(int folder, const std::string& relative, const FileSeen& seen
 #endif
 }
 
-std::optional<std::string> first_change_since_read(const fs::path& folder, const FolderSeen& seen,
-                                                   const FolderClock& clock) {
+std::vector<std::string> changes_since_read(const fs::path& folder, const FolderSeen& seen, const FolderClock& clock) {
+  std::vector<std::string> changed;
 #ifdef _WIN32
   (void)folder;
   (void)seen;
   (void)clock;
-  return std::nullopt;
 #else
   const int root = open_folder(folder);
-  if (root < 0) return ".";
-  std::optional<std::string> changed;
+  if (root < 0) return {"."};
   // Files first: a file replaced in a folder moves the folder's times too, and the file is what
-  // the message should name.
+  // a message should name.
   for (const bool folders : {false, true}) {
     for (const auto& [relative, entry] : seen.entries) {
-      if (is_folder_entry(entry) != folders || entry_as_seen(root, relative, entry, clock)) continue;
-      changed = relative;
-      break;
+      if (is_folder_entry(entry) == folders && !entry_as_seen(root, relative, entry, clock)) changed.push_back(relative);
     }
-    if (changed) break;
   }
   ::close(root);
-  return changed;
 #endif
+  return changed;
 }
 
 }  // namespace zarvel::ufo::detail

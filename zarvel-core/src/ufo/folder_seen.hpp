@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folder_identity.hpp"
 #include "layer_folders.hpp"
@@ -42,9 +43,9 @@ bool same_stamp(int folder, const std::string& relative, const io::FileStamp& st
 bool still_as_read(int folder, const std::string& relative, const FileSeen& seen, const FolderClock& clock,
                    bool changed_time);
 
-// The first entry of `seen` that is no longer in `folder` (the font folder the reader read, or
-// where a save has moved it) as the reader saw it, files before folders, by its path below it.
-std::optional<std::string> first_change_since_read(const std::filesystem::path& folder, const FolderSeen& seen,
-                                                   const FolderClock& clock);
+// The entries of `seen` that are no longer in `folder` (the font folder the reader read, or where
+// a save has moved it) as the reader saw them, files before folders, by their paths below it.
+std::vector<std::string> changes_since_read(const std::filesystem::path& folder, const FolderSeen& seen,
+                                            const FolderClock& clock);
 
 }  // namespace zarvel::ufo::detail
