@@ -22,4 +22,17 @@ void take_saved_text(BackendState& state, const std::optional<std::string>& writ
   state.fea_modified = state.fea_content.value_or(state.saved_fea) != state.saved_fea;
 }
 
+OpenProject loaded_project(std::string path, std::optional<std::string> text) {
+  OpenProject project{std::move(path), std::nullopt, text.value_or(std::string()), false};
+  project.fea_content = std::move(text);
+  return project;
+}
+
+void exchange_open_project(BackendState& state, OpenProject& project) noexcept {
+  std::swap(state.ufo_path, project.ufo_path);
+  std::swap(state.fea_content, project.fea_content);
+  std::swap(state.saved_fea, project.saved_fea);
+  std::swap(state.fea_modified, project.fea_modified);
+}
+
 }  // namespace zarvel::app

@@ -131,21 +131,31 @@ std::string summary_of_load(const project::FontInfo& info, std::optional<std::ui
 }
 
 // Reads the folder and makes it the open project, announced with "font-loaded". Answers the
-// summary sent. A failed read leaves the project state as it was.
+// summary sent. A failed read, or running out of memory on the way, leaves the project state as
+// it was: an open project the page never heard of would be saved with the text the page still
+// shows, another font's or none.
 Result<std::string, std::string> load_project(AppHandle& app, const std::string& path) {
   auto info = project::read_font_info(path, trace_to_stderr);
   if (!info) return Err(std::move(info).error());
-  std::optional<std::uint64_t> load;
+  auto opened = loaded_project(path, info->feacontent);  // its copies made before the state changes
   // Path and text change together and only now, so a save never pairs one font's folder with
   // another font's text; a font without a feature file leaves no text behind.
+  std::optional<std::uint64_t> load;
   if (auto state = app.state().lock()) {
-    (*state)->ufo_path = path;
-    take_loaded_text(**state, info->feacontent);
-    load = (*state)->loads;
+    exchange_open_project(**state, opened);
+    load = ++(*state)->loads;
   }
-  std::string summary = summary_of_load(*info, load);
-  if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, summary);
-  return summary;
+  try {
+    std::string summary = summary_of_load(*info, load);
+    if (app.has_main_window()) (void)app.emit_to_main(events::kFontLoaded, summary);
+    return summary;
+  } catch (...) {
+    if (auto state = app.state().lock(); load && state && (*state)->loads == *load) {
+      exchange_open_project(**state, opened);
+      --(*state)->loads;  // the texts of the page name the load it still shows
+    }  // unlocked before the exception goes on, which would poison the lock
+    throw;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import App, InvokeError, wait_until
+from harness import App, InvokeError, WebDriverError, wait_until
 from test_project_files import EDITED, SAMPLE_UFO, answer_question, own_dialog, read, set_editor_text, wait_output
 
 
@@ -101,6 +101,58 @@ class WorkIsKept(unittest.TestCase):
             self.assertEqual(app.events("font-loaded"), [])
             self.assertIs(app.invoke("check_unsaved_changes"), False)
             self.assertNotIn("task failed", app.output()[1])
+
+    def test_a_feature_file_is_shown_whole_or_the_open_fails_whatever_memory_is_left(self):
+        # An open under a limit on the program's address space either shows the whole feature
+        # text or fails and says so, the project as it was; an empty editor over a file that has
+        # text would be saved over it by the next Ctrl+S. The limits: too little to read the font,
+        # and plenty. The limit holds from the folder's choice to the open's end only: the
+        # automation session the test drives the window through lives in the same process.
+        line = "feature liga { sub f i by f_i; } liga;\n"
+        text = "languagesystem DFLT dflt;\n" + line * (4 * 1024 * 1024 // len(line))
+        features = os.path.join(self.ufo, "features.fea")
+        with open(features, "w") as f:
+            f.write(text)
+        editor_length = ("const t = document.querySelector('.editor-container textarea');"
+                         "return t ? t.value.length : null;")
+        loaded_lengths = ("return (window.__zarvelRecorded['font-loaded'] || [])"
+                          ".map(p => p.feacontent === null ? null : p.feacontent.length)")
+
+        def loaded(app):
+            try:
+                return len(app.js(loaded_lengths)) >= 2
+            except WebDriverError:
+                return False  # the session short of memory itself: asked again
+
+        for extra_mb in (100, 2000):
+            with self.subTest(extra_mb=extra_mb), App() as app:
+                app.listen("font-loaded")
+                app.key("ctrl+o")
+                app.dialog_window()
+                with open(f"/proc/{app.proc.pid}/status") as f:
+                    size = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmSize:"))
+                unlimited = resource.prlimit(app.proc.pid, resource.RLIMIT_AS)
+                resource.prlimit(app.proc.pid, resource.RLIMIT_AS, (size + extra_mb * 1024 * 1024, unlimited[1]))
+                app.answer_file_dialog(self.ufo)
+                outcome = wait_until(
+                    lambda: ("ended" if app.proc.poll() is not None else
+                             "failed" if own_dialog(app, "Open Failed") else
+                             "loaded" if loaded(app) else None),
+                    timeout=120, what="the open to end")
+                self.assertNotEqual(outcome, "ended", "the program ended; it wrote:\n" + app.output()[1][-4000:])
+                resource.prlimit(app.proc.pid, resource.RLIMIT_AS, unlimited)
+                if outcome == "failed":
+                    app.answer_message_dialog("ok")
+                    self.assertEqual(app.js(loaded_lengths), [])
+                    with self.assertRaises(InvokeError) as refused:
+                        app.invoke("save_ufo")
+                    self.assertIn("No UFO loaded", str(refused.exception))
+                else:
+                    self.assertEqual(app.js(loaded_lengths), [len(text), len(text)])
+                    wait_until(lambda: app.js(editor_length) == len(text), timeout=120,
+                               what="the whole text in the editor")
+                    self.assertEqual(app.invoke("save_ufo"), "Successfully updated " + self.ufo)
+                self.assertEqual(read(features), text)
 
     def test_font_without_feature_file_never_receives_the_earlier_text(self):
         bare = os.path.join(self.work, "Bare.ufo")

@@ -236,6 +236,30 @@ TEST_F(OpenProject, FeatureFileThatCannotBeReadFailsTheOpenWithTheReason) {
   }
 }
 
+// An open that cannot be announced to the page (out of memory on the way) is no open: the page
+// would go on showing the earlier font's text, which the next save would write into this folder.
+TEST_F(OpenProject, AnOpenThatCannotBeAnnouncedLeavesTheProjectAsItWas) {
+  struct NoMemoryToAnnounce : FakeApp {
+    bool emit_to_main(std::string_view /*event*/, std::string_view /*json_payload*/) override { throw std::bad_alloc(); }
+  } app;
+  const auto earlier = dir_ / "Earlier.ufo";
+  fs::copy(sample_, earlier, fs::copy_options::recursive);
+  const auto sample_text = read_file(sample_ / "features.fea");
+  app.set_state({earlier.string(), "earlier text", false});
+  const auto loads = app.snapshot().loads;
+  app.folder_answers.push_back(sample_);
+  EXPECT_THROW((void)app::open_ufo_folder(app), std::bad_alloc);
+  auto state = app.snapshot();
+  EXPECT_EQ(state.ufo_path, earlier.string());
+  EXPECT_EQ(state.fea_content, "earlier text");
+  EXPECT_EQ(state.loads, loads) << "the page's texts still name the load it shows";
+  EXPECT_EQ(state.opens_running, 0);
+
+  ASSERT_TRUE(app::save_ufo(app));
+  EXPECT_EQ(read_file(earlier / "features.fea"), "earlier text");
+  EXPECT_EQ(read_file(sample_ / "features.fea"), sample_text);
+}
+
 // What another program does to the feature file right after the loader read it.
 std::function<void()>& after_feature_read() {
   static std::function<void()> action;
