@@ -33,6 +33,7 @@ bool is_folder_stamp(const EntryStamp* stamp) {
   return stamp != nullptr && (stamp->mode & kTypeBits) == kFolderType;
 }
 
+#ifndef _WIN32
 // The first glyph file of `folder`, written again by the save, that another program replaced,
 // rewrote or removed since the font was read from it: writing the font would put back what the
 // reader saw. Linked files are the very files the reader saw or hold the same bytes.
@@ -71,6 +72,8 @@ std::optional<std::string> first_change_since_read(int fd, const fs::path& folde
   }
   return std::nullopt;
 }
+
+#endif
 
 // Of the changes between two stamps, the first that is no folder, since a folder changes with
 // what is in it.
