@@ -86,18 +86,7 @@ std::string name_to_show(const std::vector<std::string>& changes, const TreeStam
   return changes.front();
 }
 
-}  // namespace
-
-UnstampedNames glyph_files_of(const Font& font) {
-  UnstampedNames names;
-  for (const auto& layer : font.layers) {
-    if (layer.directory.empty()) continue;
-    auto& files = names[layer.directory];
-    for (const auto& [name, file] : layer.files) files.insert(file.name);
-  }
-  return names;
-}
-
+// The first change of the files and folders the font was read from.
 std::optional<Change> find_change_since_read(const fs::path& folder, const ChangeCheck& check) {
 #ifdef _WIN32
   (void)folder;
@@ -112,6 +101,18 @@ std::optional<Change> find_change_since_read(const fs::path& folder, const Chang
   if (changed) return Change{std::move(*changed)};
 #endif
   return std::nullopt;
+}
+
+}  // namespace
+
+UnstampedNames glyph_files_of(const Font& font) {
+  UnstampedNames names;
+  for (const auto& layer : font.layers) {
+    if (layer.directory.empty()) continue;
+    auto& files = names[layer.directory];
+    for (const auto& [name, file] : layer.files) files.insert(file.name);
+  }
+  return names;
 }
 
 std::optional<Change> find_change(const fs::path& folder, const ChangeCheck& check) {

@@ -37,9 +37,6 @@ struct Change {
 // The first change in `folder`, the folder being replaced (or where the save has moved it).
 std::optional<Change> find_change(const std::filesystem::path& folder, const ChangeCheck& check);
 
-// The same, of the files and folders the font was read from alone.
-std::optional<Change> find_change_since_read(const std::filesystem::path& folder, const ChangeCheck& check);
-
 // The message for a change to `relative` in the font folder `target`.
 std::string changed_message(const std::string& relative, const std::filesystem::path& target);
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "durable_swap.hpp"
 #include "step_hook.hpp"
 #include "test_support.hpp"
 #include "zarvel/ufo/folder_copy.hpp"
@@ -118,7 +119,10 @@ bool holds_the_write(const fs::path& ufo, const Kind& kind, Method method) {
 
 class WritesDuringSave : public ::testing::Test {
  protected:
-  void TearDown() override { detail::set_step_hook(nullptr); }
+  void TearDown() override {
+    detail::set_step_hook(nullptr);
+    detail::swap_test_seam().refuse_exchange = false;
+  }
 };
 
 TEST_F(WritesDuringSave, AWriteAtAnyStepIsKeptOrRefusedNeverLost) {
@@ -141,17 +145,26 @@ TEST_F(WritesDuringSave, AWriteAtAnyStepIsKeptOrRefusedNeverLost) {
       {"image", "images/sketch.png", "not really a png, but bytes all the same"},
       {"layer folder", "glyphs", glif_with_width("space", 333), true},
   };
-  const Step steps[] = {Step::BeforeRead, Step::AfterRead, Step::BeforeStamp, Step::BeforeSwap};
+  struct When {
+    Step step;
+    bool without_exchange;  // the swap as on a file system that cannot exchange two folders
+    const char* name;
+  };
+  const When moments[] = {{Step::BeforeRead, false, "before read"},
+                          {Step::AfterRead, false, "after read"},
+                          {Step::BeforeStamp, false, "before stamp"},
+                          {Step::BeforeSwap, false, "before swap"},
+                          {Step::BeforeSwap, true, "before a swap in two moves"}};
   const Method methods[] = {Method::InPlace, Method::Rename};
-  const char* step_names[] = {"before read", "after read", "before stamp", "before swap"};
 
-  // What became of each write, by kind and step, as the test's output shows it.
+  // What became of each write, by kind and moment, as the test's output shows it.
   std::map<std::string, std::map<int, std::string>> fates;
   for (const auto& kind : kinds) {
-    for (const auto step : steps) {
+    for (std::size_t moment = 0; moment < std::size(moments); ++moment) {
+      const auto step = moments[moment].step;
       if (kind.editor_text && step == Step::BeforeRead) continue;
       for (const auto method : methods) {
-        const std::string what = std::string(kind.name) + ", " + step_names[static_cast<int>(step)] + ", " +
+        const std::string what = std::string(kind.name) + ", " + moments[moment].name + ", " +
                                  (method == Method::InPlace ? "in place" : "by rename");
         SCOPED_TRACE(what);
         TempDir dir;
@@ -167,12 +180,14 @@ TEST_F(WritesDuringSave, AWriteAtAnyStepIsKeptOrRefusedNeverLost) {
         at.ufo = ufo;
         at.done = false;
         detail::set_step_hook(&on_step);
+        detail::swap_test_seam().refuse_exchange = moments[moment].without_exchange;
         auto font = load_ufo(ufo, LoadOptions{.read_features = !kind.editor_text});
         ASSERT_TRUE(font) << font.error().display();
         if (kind.editor_text) font->features = "# the editor's text\n";
         font->layers[font->default_layer].glyphs.at("B").width = 612;  // a change of the user's
         const auto saved = save_ufo(*font, ufo);
         detail::set_step_hook(nullptr);
+        detail::swap_test_seam().refuse_exchange = false;
         wait_for_pending_removals();
 
         Fate fate = Fate::Missed;
@@ -194,17 +209,20 @@ TEST_F(WritesDuringSave, AWriteAtAnyStepIsKeptOrRefusedNeverLost) {
           EXPECT_NE(saved.error().find("was changed by another program"), std::string::npos) << saved.error();
         }
         EXPECT_NE(fate, Fate::Lost) << (saved ? "saved" : saved.error());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"Rich.ufo"}) << "no work folder left behind";
         if (step == Step::BeforeRead && method == Method::InPlace) {
           EXPECT_EQ(fate, Fate::Kept) << "read, so written again: " << (saved ? "saved" : saved.error());
         }
-        auto& shown = fates[kind.name][static_cast<int>(step)];
+        auto& shown = fates[kind.name][static_cast<int>(moment)];
         shown += std::string(shown.empty() ? "" : ", ") + fate_name(fate);
       }
     }
   }
   for (const auto& [kind, by_step] : fates) {
     std::string line = kind + " (in place, by rename):";
-    for (const auto& [step, outcomes] : by_step) line += std::string(" ") + step_names[step] + ": " + outcomes + ";";
+    for (const auto& [moment, outcomes] : by_step) line += std::string(" ") + moments[moment].name + ": " + outcomes + ";";
     std::printf("%s\n", line.c_str());
   }
 }
